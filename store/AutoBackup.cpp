@@ -11,7 +11,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -24,6 +27,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/Stammdaten.h"
+#include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"
 #include "store/DataFile.h"
@@ -46,11 +50,13 @@ struct OwedBackup {
     int slot = 0;
     CString file;      // the data file
     CString target;    // the backup it is to become; the backup folder until its kind is known
-    CString begun;     // "yyyy-mm-dd hh:mm:ss"
+    CString begun;     // "yyyy-mm-dd hh:mm:ss", the writer's local time
+    CString begunAt;   // the same instant in seconds since 1970 (UTC); "" in records of earlier versions
     CString failure;   // what failed or was left out; "" while it is being written
     CString partial;   // a package without some receipts, kept until one with all is written
     CString writer;    // the program writing it: WriterStamp; "" where it cannot be named
     CString system;    // the running system it was noted on: SystemId
+    CString mark;      // what names the record in its computer's own notes: NewMark; "" for none
     CString lockFile;  // the lock file its writer holds the slot's lock in: LockFileId; "" for none
     CString before;    // what lay in the places it writes when it began: PlacesNow
     bool incomplete = false;   // the last backup wrote that package
@@ -123,39 +129,171 @@ CString FirstLine(const char* path)
     return line.empty() ? CString("-") : CString(line);
 }
 
+/// The running system as tests make it: SetAutoBackupSystem.
+std::mutex g_systemMutex;
+CString g_bootForTests, g_machineForTests;
+
 /// The running system as a record names it: the kernel's boot id, which
-/// another computer (one that sees the same folder over the network), or
-/// this one started again, does not have, "@" and the computer's machine id,
-/// which stays when it is started again ("-" for what cannot be read).
+/// another computer (one that sees the same folder over the network, or a
+/// copy of this one's system image), or this one started again, does not
+/// have, "@" and the computer's machine id, which stays when it is started
+/// again and which copies of one image share ("-" for what cannot be read).
 /// Read once: neither changes while the program runs.
-const CString& SystemId()
+CString SystemId()
 {
-    static const CString id = [] {
-        CString machine = FirstLine("/etc/machine-id");
-        if (machine == "-")
-            machine = FirstLine("/var/lib/dbus/machine-id");
-        return FirstLine("/proc/sys/kernel/random/boot_id") + "@" + machine;
+    static const CString boot = FirstLine("/proc/sys/kernel/random/boot_id");
+    static const CString machine = [] {
+        const CString id = FirstLine("/etc/machine-id");
+        return id == "-" ? FirstLine("/var/lib/dbus/machine-id") : id;
     }();
-    return id;
+    std::lock_guard<std::mutex> hold(g_systemMutex);
+    return (g_bootForTests.IsEmpty() ? boot : g_bootForTests) + "@" +
+           (g_machineForTests.IsEmpty() ? machine : g_machineForTests);
 }
 
-/// When the running system was started, as a record notes its beginning
-/// ("yyyy-mm-dd hh:mm:ss", local time); "" when it cannot be read.
-const CString& SystemStart()
+/// A new name for a record in its computer's notes: 32 random hex digits;
+/// "" when the system gives no random bytes.
+CString NewMark()
 {
-    static const CString start = [] {
-        const std::string stat = SystemFile("/proc/stat");
-        const size_t at = stat.find("\nbtime ");
-        if (at == std::string::npos)
-            return CString();
-        const long long seconds = std::atoll(stat.c_str() + at + 7);
-        if (seconds <= 0)
-            return CString();
-        CDatumZeit booted;
-        booted.SetFromTime(std::time_t(seconds));
-        return booted.GetYear() > 0 ? booted.Format() : CString();
-    }();
-    return start;
+    unsigned char bytes[16];
+    if (::getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes))
+        return CString();
+    CString mark;
+    for (const unsigned char b : bytes) {
+        CString digits;
+        digits.Format("%02x", unsigned(b));
+        mark += digits;
+    }
+    return mark;
+}
+
+/// The records a computer's notes keep: the last ones begun there. Only a
+/// record whose backup a restart cut off is looked for, at the next start.
+constexpr int kKeptNotes = 64;
+
+/// File systems another computer may see the same files of: a note kept
+/// there proves nothing of this computer.
+bool IsSharedFileSystem(long type)
+{
+    const unsigned long kShared[] = {
+        0x6969,       // NFS
+        0x517B,       // SMB
+        0xFF534D42,   // CIFS
+        0xFE534D42,   // SMB2
+        0x65735546,   // FUSE (sshfs, virtiofs)
+        0x01021997,   // 9P
+        0x00C36400,   // Ceph
+        0x5346414F,   // AFS
+        0x01161970,   // GFS2
+        0x7461636F,   // OCFS2
+    };
+    for (const unsigned long shared : kShared)
+        if ((unsigned long)type == shared)
+            return true;
+    return false;
+}
+
+/// The file of this computer's own notes of the backup records its programs
+/// began, open under its lock: in a folder that this computer alone sees
+/// and that a restart keeps, $TARVELIO_LOCAL_DIR or else
+/// /var/tmp/tarvelio-<uid>. With \p create (to write) the folder and file
+/// are made and the lock is exclusive. -1 where there is none, or where it
+/// may not be trusted: another user's folder, one others may write, one on
+/// a file system other computers may see.
+int OpenOwnNotes(bool create)
+{
+    const char* given = std::getenv("TARVELIO_LOCAL_DIR");
+    const std::string folder = given && *given == '/' ? std::string(given)
+                                                      : "/var/tmp/tarvelio-" + std::to_string(::getuid());
+    if (create && ::mkdir(folder.c_str(), 0700) == 0) {
+        const std::string parent = folder.substr(0, std::max<size_t>(folder.rfind('/'), 1));
+        const int above = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (above >= 0) {
+            ::fsync(above);
+            ::close(above);
+        }
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return -1;
+    struct stat st {};
+    struct statfs fs {};
+    const bool trusted = ::fstat(dir, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 022) == 0 &&
+                         ::fstatfs(dir, &fs) == 0 && !IsSharedFileSystem(long(fs.f_type));
+    int fd = -1;
+    if (trusted && create) {
+        // A new file's name is made durable too: a restart may be a power cut.
+        fd = ::openat(dir, "AutoBackupNotes", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::fsync(dir);
+        else if (errno == EEXIST)
+            fd = ::openat(dir, "AutoBackupNotes", O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    } else if (trusted) {
+        fd = ::openat(dir, "AutoBackupNotes", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    ::close(dir);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, create ? LOCK_EX : LOCK_SH) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// The marks in the notes open as \p fd, one a line.
+std::vector<std::string> ReadNotes(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    for (off_t at = 0; (n = ::pread(fd, buffer, sizeof buffer, at)) > 0; at += n)
+        text.append(buffer, size_t(n));
+    std::vector<std::string> marks;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            marks.push_back(line);
+    return marks;
+}
+
+/// Notes \p mark on this computer before its record is written, durably,
+/// so that a start after a restart that cut the backup off finds it. False
+/// when it cannot be noted: its record cannot be told then.
+bool NoteOnThisComputer(const CString& mark)
+{
+    if (mark.IsEmpty())
+        return false;
+    const int fd = OpenOwnNotes(true);
+    if (fd < 0)
+        return false;
+    std::vector<std::string> marks = ReadNotes(fd);
+    std::string text;
+    const bool whole = int(marks.size()) + 1 > kKeptNotes;
+    if (whole) {
+        marks.erase(marks.begin(), marks.end() - (kKeptNotes - 1));
+        for (const std::string& kept : marks)
+            text += kept + '\n';
+    }
+    text += std::string(mark.GetString()) + '\n';
+    const off_t at = whole ? 0 : ::lseek(fd, 0, SEEK_END);
+    const bool written = at >= 0 && (!whole || ::ftruncate(fd, 0) == 0) &&
+                         ::pwrite(fd, text.data(), text.size(), at) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    return written;
+}
+
+/// True when this computer noted \p mark.
+bool NotedOnThisComputer(const CString& mark)
+{
+    if (mark.IsEmpty())
+        return false;
+    const int fd = OpenOwnNotes(false);
+    if (fd < 0)
+        return false;
+    const std::vector<std::string> marks = ReadNotes(fd);
+    ::close(fd);
+    return std::find(marks.begin(), marks.end(), std::string(mark.GetString())) != marks.end();
 }
 
 /// Where the writer of a record ran, as this program sees it.
@@ -165,24 +303,22 @@ enum class NotedOn {
     Elsewhere,      // another computer, or it cannot be told
 };
 
-/// Where the writer of \p owed ran. The machine id alone does not tell
-/// this computer: copies of one system image share it. So a record of
-/// this machine id is of an earlier start only where it began before the
-/// running system was started.
+/// Where the writer of \p owed ran. A record of another boot is of an
+/// earlier start of this computer only where this computer noted it: copies
+/// of one system image share the machine id, and neither their clocks nor
+/// their zones tell which began first, nor whether the other one still
+/// runs. A record of an earlier version, which noted nothing, cannot be
+/// told.
 NotedOn WhereNoted(const OwedBackup& owed)
 {
-    const CString& system = owed.system;
-    const int at = system.Find('@');
-    const CString& now = SystemId();
-    const int nowAt = now.Find('@');
-    if (at <= 0)
+    const int at = owed.system.Find('@');
+    const CString boot = at > 0 ? owed.system.Left(at) : CString();
+    if (boot.IsEmpty() || boot == "-")
         return NotedOn::Elsewhere;
-    if (system.Left(at) != "-" && system.Left(at) == now.Left(nowAt))
+    const CString now = SystemId();
+    if (boot == now.Left(now.Find('@')))
         return NotedOn::ThisSystem;
-    if (system.Mid(at + 1) != "-" && system.Mid(at + 1) == now.Mid(nowAt + 1) && !SystemStart().IsEmpty() &&
-        !owed.begun.IsEmpty() && owed.begun < SystemStart())
-        return NotedOn::EarlierStart;
-    return NotedOn::Elsewhere;
+    return NotedOnThisComputer(owed.mark) ? NotedOn::EarlierStart : NotedOn::Elsewhere;
 }
 
 /// The process-id namespace of this program ("device:inode" of its
@@ -255,10 +391,12 @@ public:
             return owed;
         owed.target = Value("Target", slot);
         owed.begun = Value("Begun", slot);
+        owed.begunAt = Value("BegunAt", slot);
         owed.failure = Value("Failure", slot);
         owed.partial = Value("Partial", slot);
         owed.writer = Value("Writer", slot);
         owed.system = Value("System", slot);
+        owed.mark = Value("Mark", slot);
         owed.lockFile = Value("Lock", slot);
         owed.before = Value("Before", slot);
         owed.incomplete = Value("Incomplete", slot) == "1";
@@ -274,10 +412,12 @@ public:
         Set("File", owed.slot, owed.file);
         Set("Target", owed.slot, owed.target);
         Set("Begun", owed.slot, owed.begun);
+        Set("BegunAt", owed.slot, owed.begunAt);
         Set("Failure", owed.slot, failure);
         Set("Partial", owed.slot, owed.partial);
         Set("Writer", owed.slot, owed.writer);
         Set("System", owed.slot, owed.system);
+        Set("Mark", owed.slot, owed.mark);
         Set("Lock", owed.slot, owed.lockFile);
         Set("Before", owed.slot, owed.before);
         Set("Incomplete", owed.slot, owed.incomplete ? "1" : "");
@@ -285,8 +425,8 @@ public:
     }
     void Drop(int slot)
     {
-        for (const char* key : {"File", "Target", "Begun", "Failure", "Partial", "Writer", "System", "Lock", "Before",
-                                "Incomplete", "Told"})
+        for (const char* key : {"File", "Target", "Begun", "BegunAt", "Failure", "Partial", "Writer", "System", "Mark",
+                                "Lock", "Before", "Incomplete", "Told"})
             Set(key, slot, "");
     }
     /// The slot of the backup owed for \p dataFile; 0 when there is none.
@@ -529,12 +669,14 @@ Writing BeingWritten(const OwedBackup& owed, const SlotLock& lock)
 /// slot is held by a program writing its backup.
 int TakeFreeSlot(const OwedRecords& records, SlotLock& lock)
 {
-    std::vector<std::pair<CString, int>> byAge;
+    // By the instant each began; one of an earlier version, which noted
+    // none, counts as the oldest.
+    std::vector<std::pair<long long, int>> byAge;
     for (int slot = 1; slot <= kOwedSlots; ++slot) {
         const OwedBackup owed = records.Read(slot);
         if (owed.file.IsEmpty() && lock.Take(slot, false) != 0)
             return slot;
-        byAge.emplace_back(owed.begun, slot);
+        byAge.emplace_back(std::atoll(owed.begunAt.GetString()), slot);
     }
     std::sort(byAge.begin(), byAge.end());
     for (const auto& [begun, slot] : byAge)
@@ -592,8 +734,17 @@ bool IsOwnRecord(const OwedBackup& owed)
 /// written); the backup is described all the same.
 OwedBackup BeginOwed(CStammdaten& settings, SlotLock& lock, const CString& dataFile, const CString& folder)
 {
+    const std::time_t instant = GetClockTime();
     CDatumZeit now;
-    now.SetNow();
+    now.SetFromTime(instant);
+    CString begunAt;
+    if (instant != std::time_t(-1))
+        begunAt.Format("%lld", (long long)instant);
+    // This computer notes the record first: a start after a restart that
+    // cuts the backup off finds it there, and no other computer does.
+    CString mark = NewMark();
+    if (!NoteOnThisComputer(mark))
+        mark.Empty();
     for (;;) {
         OwedBackup owed;
         int busy = 0;
@@ -613,9 +764,11 @@ OwedBackup BeginOwed(CStammdaten& settings, SlotLock& lock, const CString& dataF
             owed.file = dataFile;
             owed.target = folder;
             owed.begun = now.Format();
+            owed.begunAt = begunAt;
             owed.failure.Empty();
             owed.writer = WriterStamp();
             owed.system = SystemId();
+            owed.mark = mark;
             owed.lockFile = lock.HeldIn(slot);
             owed.before = PlacesNow(folder, dataFile);
             owed.incomplete = false;
@@ -632,6 +785,7 @@ OwedBackup BeginOwed(CStammdaten& settings, SlotLock& lock, const CString& dataF
             owed.file = dataFile;
             owed.target = folder;
             owed.begun = now.Format();
+            owed.begunAt = begunAt;
         }
         return owed;
     }
@@ -677,8 +831,13 @@ CString DescribeFailure(const CPackReport& report, const CString& dataFile)
 /// already; the names and paths go in as text.
 CString DescribeOwed(const OwedBackup& owed)
 {
+    // In this computer's zone where the instant is known: the writer's
+    // local time may be another zone's.
     CDatumZeit begun;
-    begun.ParseFixed(owed.begun);
+    if (!owed.begunAt.IsEmpty())
+        begun.SetFromTime(std::time_t(std::atoll(owed.begunAt.GetString())));
+    else
+        begun.ParseFixed(owed.begun);
     CString text;
     if (!owed.incomplete) {
         FormatStringResource(text, IDS_SICHERUNG_FEHLER, MarkupText(GetFileNamePart(owed.file)),
@@ -728,6 +887,13 @@ void TellUnrecorded(const OwedBackup& owed)
 void SetAutoBackupSlotHook(void (*hook)(int slot))
 {
     g_slotFoundHook = hook;
+}
+
+void SetAutoBackupSystem(const char* bootId, const char* machineId)
+{
+    std::lock_guard<std::mutex> hold(g_systemMutex);
+    g_bootForTests = bootId ? bootId : "";
+    g_machineForTests = machineId ? machineId : "";
 }
 
 bool AutoBackupDataFile()

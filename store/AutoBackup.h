@@ -32,10 +32,16 @@
 // whether its writer still runs. Each tells only on the running system
 // that noted it (not on another computer that sees the same folder), and
 // the writer's process id only in its own process-id namespace (not in
-// another container); a backup noted before this computer was started
-// again has ended. A backup of which none of this can be told is not said
-// to be cut off, nor is one whose copy or package was put in its place
-// after it began, though data.ini could not take its end.
+// another container). A backup noted before this computer was started
+// again has ended: this computer notes each record it begins in a folder of
+// its own that a restart keeps and no other computer sees
+// ($TARVELIO_LOCAL_DIR, else /var/tmp/tarvelio-<uid>), and a record of an
+// earlier start is known by that note alone, whatever the clocks and zones
+// say (copies of one system image share the machine id). A backup of which
+// none of this can be told is not said to be cut off, nor is one whose copy
+// or package was put in its place after it began, though data.ini could not
+// take its end; a start waits for it while its copy or package is being
+// written beside its place.
 #include "platform/CString.h"
 
 /// Backs the open data file up when it changed or its backup is owed, and
@@ -56,6 +62,12 @@ bool IsAutoBackupRunning(const CString& dataFile);
 /// Tests only: \p hook runs in AutoBackupDataFile once a slot is found for
 /// the backup and before its record is written. Null removes it.
 void SetAutoBackupSlotHook(void (*hook)(int slot));
+
+/// Tests only: the running system as this program's records name it, as if
+/// the computer had been started again (another \p bootId) or were a copy
+/// of this one's system image (the same machine id) or another computer
+/// (another \p machineId). Null or "" keeps the system's own.
+void SetAutoBackupSystem(const char* bootId, const char* machineId);
 
 /// Before \p dataFile is opened: while a program (one that is ending, say)
 /// writes its automatic backup, the user is told and the open waits

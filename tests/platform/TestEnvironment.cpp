@@ -193,6 +193,7 @@ bool Prepare()
     ok = ok && Set("HOME", home) && Set("XDG_CONFIG_HOME", home + "/.config") && Set("XDG_DATA_HOME", data) &&
          Set("XDG_CACHE_HOME", cache) && Set("XDG_RUNTIME_DIR", g_root + "/runtime") &&
          Set("XDG_CONFIG_DIRS", g_root + "/etc-xdg") && Set("TARVELIO_HOME", data + "/Tarvelio") &&
+         Set("TARVELIO_LOCAL_DIR", g_root + "/local") &&
          Set("TMPDIR", g_root + "/tmp") && Set("TEST_TMPDIR", g_root + "/tmp/") &&
          Set("FONTCONFIG_FILE", g_root + "/fonts.conf");
     // Neither the machine's language nor its time zone shows in a result;

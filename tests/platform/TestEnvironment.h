@@ -27,6 +27,7 @@ constexpr bool kSanitized = false;
 ///   XDG_RUNTIME_DIR  <root>/runtime (mode 0700)
 ///   XDG_CONFIG_DIRS  <root>/etc-xdg (no machine-wide settings)
 ///   TARVELIO_HOME    <root>/home/.local/share/Tarvelio
+///   TARVELIO_LOCAL_DIR  <root>/local (what the computer keeps of itself)
 ///   TMPDIR, TEST_TMPDIR  <root>/tmp
 ///   FONTCONFIG_FILE  <root>/fonts.conf
 /// and fixes the language and time zone: LANG=C.UTF-8 without LC_ALL,

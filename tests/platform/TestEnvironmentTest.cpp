@@ -34,7 +34,8 @@ TEST(TestEnvironment, UserFoldersLieInTheThrowAwayFolder)
     const std::string root = TestEnvironment::Root();
     ASSERT_FALSE(root.empty());
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-                             "XDG_CONFIG_DIRS", "TARVELIO_HOME", "TMPDIR", "TEST_TMPDIR", "FONTCONFIG_FILE"}) {
+                             "XDG_CONFIG_DIRS", "TARVELIO_HOME", "TARVELIO_LOCAL_DIR", "TMPDIR", "TEST_TMPDIR",
+                             "FONTCONFIG_FILE"}) {
         const char* value = std::getenv(name);
         ASSERT_NE(value, nullptr) << name;
         EXPECT_TRUE(Inside(value, root)) << name << "=" << value;

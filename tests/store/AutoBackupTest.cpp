@@ -14,7 +14,9 @@
 #include <sched.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -31,8 +33,10 @@
 #include <unistd.h>
 
 #include "../foundation/FsNames.h"
+#include "../foundation/TestClock.h"
 #include "BackupFaults.h"
 #include "LifecycleFixture.h"
+#include "foundation/DatumZeit.h"
 #include "foundation/FilePath.h"
 #include "foundation/IniFile.h"
 #include "foundation/ProgramFolders.h"
@@ -181,11 +185,13 @@ protected:
         ShowFailedAutoBackups();
         return m_messages;
     }
-    /// The message of a failed backup names the book, what failed and where.
-    void ExpectToldOnce(const CString& failed, const char* what)
+    /// The message of a failed backup names the book, what failed and where
+    /// (and \p also, when given).
+    void ExpectToldOnce(const CString& failed, const char* what, const CString& also = CString())
     {
         const std::vector<CString> told = Told();
         ASSERT_EQ(told.size(), 1u) << what;
+        EXPECT_GE(told[0].Find(also), 0) << what << ": " << told[0];
         EXPECT_EQ(told[0].Left(40), LoadStringId(IDS_SICHERUNG_FEHLER).Left(40)) << what;
         EXPECT_GE(told[0].Find("'" + GetFileNamePart(m_book) + "'"), 0) << what << ": " << told[0];
         EXPECT_GE(told[0].Find(failed), 0) << what << ": " << told[0];
@@ -1600,73 +1606,332 @@ TEST_F(AutoBackupTest, ABackupDataIniCannotKeepStaysOwedWhenTheProgramIsKilled)
     }
 }
 
-// A backup noted before the computer was started again has ended: its
-// program cannot run any more, whatever its ids and its lock file say now
-// (a device's number may change with the start). Killed, it is told as cut
-// off; put in place whole though its record stayed, it is not. The same
-// record of another computer cannot be told.
-TEST_F(AutoBackupTest, ABackupNotedBeforeTheComputerWasStartedAgainHasEnded)
+namespace {
+
+/// When this system was started, as the system tells it (btime of
+/// /proc/stat, seconds since 1970); 0 when it cannot be read.
+std::time_t SystemStartedAt()
 {
+    std::ifstream stat("/proc/stat");
+    for (std::string line; std::getline(stat, line);)
+        if (line.rfind("btime ", 0) == 0)
+            return std::time_t(std::atoll(line.c_str() + 6));
+    return 0;
+}
+
+/// The clock of a writer's program: the instant it began, as its clock
+/// reads it.
+std::time_t g_writerClock = 0;
+std::time_t WriterClock()
+{
+    return g_writerClock;
+}
+
+/// A time zone whose clocks go back one hour (from UTC+1 to UTC) at
+/// \p fallBack: the wall-clock hour before it repeats after it.
+std::string ZoneFallingBackAt(std::time_t fallBack)
+{
+    // The rule names the day of the year and the summer time's wall clock.
+    const std::time_t wall = fallBack + 3600;
+    std::tm at {};
+    gmtime_r(&wall, &at);
+    char zone[64];
+    std::snprintf(zone, sizeof zone, "XST0XDT-1,%d/0,%d/%02d:%02d:%02d", (at.tm_yday + 364) % 365, at.tm_yday,
+                  at.tm_hour, at.tm_min, at.tm_sec);
+    return zone;
+}
+
+/// \p instant as the wall clock of zone \p zone reads it ("yyyy-mm-dd hh:mm:ss").
+std::string WallClock(std::time_t instant, const char* zone)
+{
+    ScopedTimeZone in(zone);
+    std::tm at {};
+    localtime_r(&instant, &at);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &at);
+    return text;
+}
+
+/// A copy of the files of folder \p from in the new folder \p to: a disk
+/// copied with a system image.
+void CopyFolder(const std::string& from, const std::string& to)
+{
+    std::filesystem::remove_all(to);
+    std::filesystem::create_directories(to);
+    ::chmod(to.c_str(), 0700);
+    std::error_code ec;
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ec);
+}
+
+}  // namespace
+
+// A backup is told as cut off by a restart only where this computer noted
+// it before it was started again: then whatever its clock said, in whatever
+// zone or season, and never where another program may still write it. A
+// copy of this computer's system image on the same data folder has the same
+// machine id, but its clock may be behind or in another zone, and it may
+// have begun its backup before this one was started: this start cannot tell
+// whether it still runs, so it waits while the backup is written beside its
+// place and tells nothing. So for a copy of this computer's disk made while
+// the writer ran, and for a record of the version before, which noted
+// nothing. Each writer is a program of its own with its system, clock, zone
+// and notes set as that computer's would be; this system's start is the one
+// the system tells.
+TEST_F(AutoBackupTest, ABackupIsToldAsCutOffByARestartOfThisComputerAloneWhateverItsClockAndZone)
+{
+    const std::time_t started = SystemStartedAt();
+    ASSERT_GT(started, 0);
+    const std::string notes = std::getenv("TARVELIO_LOCAL_DIR");
+    enum class Writer {
+        Restart,     // this computer before it was started again
+        Copy,        // a copy of its system image, started with its own disk
+        Clone,       // this computer is a copy of the writer's disk made while it ran
+        Older,       // this computer before the restart, a record of the version before
+        Other,       // another computer
+    };
+    enum class End {
+        CutOff,      // killed by the restart: told
+        WholeKept,   // written whole, data.ini full: not told, the record goes
+        Untold,      // killed, and it cannot be told
+        Written,     // held while this start looks, then written whole
+        Killed,      // held while this start looks, then killed
+    };
+    const std::string fallsBack = ZoneFallingBackAt(started - 600);
     struct Case {
         const char* what;
-        bool whole;          // written whole, its record stayed
-        bool sameComputer;   // of this machine id
-        bool beforeStart;    // begun before this system was started
-        bool told;
+        Writer writer;
+        long long began;     // when it began, from this system's start (seconds)
+        long long ahead;     // its clock ahead of the time (seconds; behind below 0)
+        const char* zone;    // its zone; null: this test's (UTC)
+        bool sameZone;       // this start's zone is the writer's too
+        int wall;            // its wall clock reads after this start's though it began before (1), the other way (-1)
+        End end;
     };
     const Case kCases[] = {
-        {"killed, this computer started again", false, true, true, true},
-        {"written whole, this computer started again", true, true, true, false},
-        {"killed, another computer", false, false, true, false},
-        // A copy of this system's image has its machine id: a backup it
-        // began after this start is not one of this computer's.
-        {"killed, another computer of this machine id", false, true, false, false},
+        {"this computer started again", Writer::Restart, -600, 0, nullptr, false, 0, End::CutOff},
+        {"this computer started again, the backup in place whole", Writer::Restart, -600, 0, nullptr, false, 0,
+         End::WholeKept},
+        {"this computer started again, its clock 30 minutes ahead", Writer::Restart, -600, 1800, nullptr, false, 1,
+         End::CutOff},
+        {"this computer started again in the hour that repeats when clocks go back", Writer::Restart, -1200, 0,
+         fallsBack.c_str(), true, 1, End::CutOff},
+        {"this computer started again, in another zone before", Writer::Restart, -600, 0, "<+05>-5", false, 1,
+         End::CutOff},
+        {"this computer started again, a record of the version before", Writer::Older, -600, 0, nullptr, false, 0,
+         End::Untold},
+        {"a copy of this image, its clock 5 minutes behind", Writer::Copy, 120, -300, nullptr, false, -1,
+         End::Written},
+        {"a copy of this image in another zone", Writer::Copy, 1800, 0, "EST5", false, -1, End::Killed},
+        {"a copy of this image that began before this start", Writer::Copy, -60, 0, nullptr, false, 0,
+         End::Killed},
+        {"this computer a copy of the writer's disk made while it ran", Writer::Clone, -60, 0, nullptr, false, 0,
+         End::Written},
+        {"another computer", Writer::Other, -600, 0, nullptr, false, 0, End::Killed},
     };
     int row = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         CString name;
-        name.Format("neustart%d.tvl", row++);
+        name.Format("neustart%d.tvl", row);
         OpenBook(name.GetString(), true);
         const std::string older = FileContent(Target());
-        Change();
-        const int status = RunInChild([&] {
+        // The writer's disk: this one's, or a copy of it made before.
+        std::string writerNotes = notes;
+        if (c.writer == Writer::Copy || c.writer == Writer::Clone || c.writer == Writer::Other)
+            writerNotes = m_folders.Path("notizen").GetString() + std::to_string(row);
+        if (c.writer == Writer::Other)
+            std::filesystem::create_directories(writerNotes);
+        else if (writerNotes != notes)
+            CopyFolder(notes, writerNotes);
+        CString boot;
+        boot.Format("9c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e%02d", row++);
+        const bool other = c.writer == Writer::Other;
+        const std::time_t began = std::time_t(started + c.began);
+        // The writer's program: it holds at its first write until told
+        // to go on ('x') or to die ('k').
+        int ready[2], hold[2];
+        ASSERT_TRUE(::pipe(ready) == 0 && ::pipe(hold) == 0);
+        const auto write = [&](const std::function<void()> atWrite) {
+            std::fflush(nullptr);
+            const pid_t child = ::fork();
+            if (child != 0)
+                return child;
+            ::setenv("TARVELIO_LOCAL_DIR", writerNotes.c_str(), 1);
+            SetAutoBackupSystem(boot.GetString(), other ? "0f9e8d7c6b5a49382716f5e4d3c2b1a0" : nullptr);
+            if (c.zone) {
+                ::setenv("TZ", c.zone, 1);
+                ::tzset();
+            }
+            g_writerClock = std::time_t(began + c.ahead);
+            SetClockSource(&WriterClock);
             g_iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
-            AtBackupWriteNumber(0, [&] {
-                if (c.whole)
-                    g_iniFull = true;
-                else
-                    ::kill(::getpid(), SIGKILL);
-            });
-            return AutoBackupDataFile();
-        });
-        ASSERT_EQ(status, c.whole ? 0 : 128 + SIGKILL);
-        ASSERT_GT(OwedBackupKeys(), 0);
-        // The record as this computer sees it after its start, or another one.
-        const CString system = RecordValue(m_book, "System");
-        if (system.Right(2) == "@-")
-            GTEST_SKIP() << "this computer has no machine id: a start of it cannot be told";
-        const CString machine = c.sameComputer ? system.Mid(system.Find('@')) : CString("@0f9e8d7c6b5a49382716f5e4d3c2b1a0");
-        CString before;
-        std::istringstream ids(RecordValue(m_book, "Before").GetString());
-        for (std::string id; ids >> id;) {
-            const size_t colon = id.find(':');
-            before += (before.IsEmpty() ? "" : " ") + CString(colon == std::string::npos ? id : "4242" + id.substr(colon));
+            AtBackupWriteNumber(0, atWrite);
+            ::_exit(AutoBackupDataFile() ? 0 : 1);
+        };
+        if (c.writer == Writer::Clone) {
+            // A backup of the writer's before this computer's disk was
+            // copied from its disk: its note is on this disk too.
+            Change();
+            const pid_t first = write(nullptr);
+            int status = 0;
+            ASSERT_EQ(::waitpid(first, &status, 0), first);
+            ASSERT_EQ(EndedWith(status), 0);
+            CopyFolder(writerNotes, m_folders.Path("geklont").GetString());
+            ::setenv("TARVELIO_LOCAL_DIR", m_folders.Path("geklont").GetString(), 1);
         }
-        const CString lock = RecordValue(m_book, "Lock");
-        ASSERT_TRUE(EditRecord(m_book, {{"System", "9c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e5f" + machine},
-                                        {"Writer", "2:4711@" + AnotherPidSpace()},
-                                        {"Lock", "4242" + lock.Mid(lock.Find(':'))},
-                                        {"Before", before},
-                                        {"Begun", c.beforeStart ? "2000-01-01 00:00:00" : RecordValue(m_book, "Begun")}}));
-        EXPECT_FALSE(IsAutoBackupRunning(m_book));
-        if (c.told) {
-            EXPECT_EQ(FileContent(Target()), older);
-            ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed");
-        } else {
+        Change();
+        const bool held = c.end == End::Written || c.end == End::Killed;
+        const pid_t child = write([&] {
+            if (c.end == End::WholeKept) {
+                g_iniFull = true;
+                return;
+            }
+            if (held) {
+                Signal(ready[1]);
+                if (Await(hold[0]) != 'k')
+                    return;
+            }
+            ::kill(::getpid(), SIGKILL);
+        });
+        ASSERT_GT(child, 0);
+        if (held) {
+            ASSERT_EQ(Await(ready[0]), 'x');
+            // While it writes: this start waits and tells nothing.
+            SetDataFileChanged(false);   // this program is another one
+            EXPECT_TRUE(IsAutoBackupRunning(m_book));
             EXPECT_TRUE(Told().empty());
-            EXPECT_EQ(OwedBackupKeys() == 0, c.whole);
+            (void)!::write(hold[1], c.end == End::Killed ? "k" : "x", 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        for (int fd : {ready[0], ready[1], hold[0], hold[1]})
+            ::close(fd);
+        ::setenv("TARVELIO_LOCAL_DIR", notes.c_str(), 1);
+        SetDataFileChanged(false);
+        if (c.writer == Writer::Older) {
+            // As the version before noted it: its local time alone.
+            ASSERT_TRUE(EditRecord(m_book, {{"BegunAt", ""}, {"Mark", ""}}));
+        }
+        // The case is what it says: the wall clocks mislead.
+        const char* zone = c.sameZone ? c.zone : "UTC0";
+        const std::string writerWall = WallClock(std::time_t(began + c.ahead), c.zone ? c.zone : "UTC0");
+        const std::string startWall = WallClock(started, zone);
+        if (c.wall > 0) {
+            EXPECT_GT(writerWall, startWall) << "though it began before";
+        } else if (c.wall < 0) {
+            EXPECT_LT(writerWall, startWall) << "though it began after";
+        }
+        const ScopedTimeZone here(zone);
+        EXPECT_EQ(EndedWith(status), c.end == End::WholeKept || c.end == End::Written ? 0 : 128 + SIGKILL);
+        EXPECT_FALSE(IsAutoBackupRunning(m_book));
+        switch (c.end) {
+        case End::CutOff: {
+            // When it began, as this computer's clock shows the instant.
+            CDatumZeit shown;
+            shown.SetFromTime(std::time_t(began + c.ahead));
+            EXPECT_EQ(FileContent(Target()), older);
+            ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed by the restart", shown.FormatUser());
+            break;
+        }
+        case End::WholeKept:
+            EXPECT_TRUE(Told().empty());
+            EXPECT_EQ(OwedBackupKeys(), 0);
+            break;
+        case End::Written:
+            EXPECT_TRUE(Told().empty());
+            EXPECT_EQ(OwedBackupKeys(), 0);
+            EXPECT_TRUE(BackedUpData() == FileContent(m_book));
+            break;
+        case End::Untold:
+        case End::Killed:
+            EXPECT_EQ(FileContent(Target()), older);
+            EXPECT_TRUE(Told().empty());
+            EXPECT_GT(OwedBackupKeys(), 0);
+            break;
         }
         ExpectWrittenAtTheNextClose(c.what);
+    }
+}
+
+// With every slot owed, a backup of another book takes the slot of the
+// backup owed longest, by the instant each began, whatever the zone its
+// writer's clock showed; a record of the version before, which noted no
+// instant, counts as the oldest.
+TEST_F(AutoBackupTest, WithEverySlotOwedTheBackupOwedLongestGivesWay)
+{
+    struct Owed {
+        long long began;     // seconds before now
+        const char* zone;    // its writer's
+        bool older;          // noted by the version before
+    };
+    struct Case {
+        const char* what;
+        std::vector<Owed> owed;   // one for each slot
+        size_t givesWay;
+    };
+    const Case kCases[] = {
+        {"the oldest written in a zone whose wall clock reads later",
+         {{7200, "<+05>-5", false}, {3600, nullptr, false}, {3000, nullptr, false}, {2400, nullptr, false},
+          {1800, nullptr, false}, {1200, nullptr, false}, {900, nullptr, false}, {600, nullptr, false},
+          {300, nullptr, false}, {60, nullptr, false}},
+         0},
+        {"a record of the version before among them",
+         {{7200, nullptr, false}, {3600, nullptr, false}, {3000, nullptr, false}, {2400, nullptr, false},
+          {1800, nullptr, false}, {1200, nullptr, false}, {900, nullptr, true}, {600, nullptr, false},
+          {300, nullptr, false}, {60, nullptr, false}},
+         6},
+    };
+    const std::time_t now = std::time(nullptr);
+    int row = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CString> books;
+        for (size_t i = 0; i < c.owed.size(); ++i) {
+            CString name;
+            name.Format("voll%d.tvl", row++);
+            OpenBook(name.GetString(), false);
+            books.push_back(m_book);
+        }
+        // Each book's program is killed while it writes its backup.
+        ForgetOpenDataFile();
+        for (size_t i = 0; i < c.owed.size(); ++i) {
+            const Owed& o = c.owed[i];
+            const int status = RunInChild([&] {
+                if (ActivateDataFile(books[i]) != 1)
+                    return false;
+                SetDataFileChanged(true);
+                if (o.zone) {
+                    ::setenv("TZ", o.zone, 1);
+                    ::tzset();
+                }
+                g_writerClock = std::time_t(now - o.began);
+                SetClockSource(&WriterClock);
+                AtBackupWriteNumber(0, [] { ::kill(::getpid(), SIGKILL); });
+                return AutoBackupDataFile();
+            });
+            ASSERT_EQ(status, 128 + SIGKILL);
+            if (o.older) {
+                ASSERT_TRUE(EditRecord(books[i], {{"BegunAt", ""}, {"Mark", ""}}));
+            }
+        }
+        for (const CString& book : books)
+            ASSERT_FALSE(RecordValue(book, "File").IsEmpty());
+        // Another book's backup.
+        CString name;
+        name.Format("voll%d.tvl", row++);
+        OpenBook(name.GetString(), false);
+        for (size_t i = 0; i < books.size(); ++i)
+            EXPECT_EQ(RecordValue(books[i], "File").IsEmpty(), i == c.givesWay) << i;
+        // The rest are told and written at their next close.
+        (void)Told();
+        for (size_t i = 0; i < books.size(); ++i) {
+            if (i == c.givesWay)
+                continue;
+            ForgetOpenDataFile();
+            ASSERT_EQ(ActivateDataFile(books[i]), 1);
+            SetDataFileChanged(false);
+            EXPECT_TRUE(AutoBackupDataFile());
+        }
+        EXPECT_EQ(OwedBackupKeys(), 0);
     }
 }
