@@ -236,9 +236,15 @@ BOOL Ctarvel2App::InitInstance()
     SetQuittungOptionen([](CWnd* parent) { return EditQuittungOptions(parent); });
 
     // A user or config folder whose name Windows-1252 cannot hold would be
-    // worked on under a look-alike name: refuse to start, naming it.
+    // worked on under a look-alike name: refuse to start, naming it. A check
+    // of the installation ("/modules") fails then, with the message on
+    // standard error instead of a window.
     for (const std::string& folder : {GetUnusableProgramFolder(), GetUnusableConfigFolder()}) {
         if (!folder.empty()) {
+            if (HasProgramSwitch(m_arguments, "/modules", true)) {
+                SetHtmlMessageHandler({});
+                m_exitCode = 1;
+            }
             ShowUnusablePathBox(folder);
             return FALSE;
         }

@@ -159,6 +159,51 @@ TEST(BuiltProgram, ChecksItsModulesWithoutADisplay)
     EXPECT_TRUE(named.contains(QStringLiteral("tarvelio-scan: /"))) << named.toStdString();
 }
 
+// The program refuses to start where its user or config folder has a name
+// Windows-1252 cannot hold; a check of its modules there fails as the start
+// does, with the message on standard error, and makes nothing. A folder
+// named with letters it can hold is checked as anywhere.
+TEST(BuiltProgram, ChecksItsModulesOnlyWhereItCanStart)
+{
+    struct Case {
+        const char* what;
+        const char* variable;   // names the folder
+        const char* name;       // the folder's name (UTF-8)
+        int status;
+    };
+    const Case kCases[] = {
+        {"a user folder it can name", "TARVELIO_HOME", "M\xC3\xBCller", 0},
+        {"a user folder it cannot name", "TARVELIO_HOME", "Micha\xC5\x82", 1},
+        {"a config folder it cannot name", "XDG_CONFIG_HOME", "Micha\xC5\x82", 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid());
+        const QString folder = work.path() + '/' + QString::fromUtf8(c.name) + QStringLiteral("/tv");
+        QProcess program;
+        QProcessEnvironment env = WithoutDisplay();
+        env.insert(QString::fromLatin1(c.variable), folder);
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(work.path());
+        program.start(QStringLiteral(TV_PROGRAM_PATH), {QStringLiteral("/modules")});
+        ASSERT_TRUE(program.waitForFinished(120000));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        const QString named = QString::fromUtf8(program.readAllStandardOutput());
+        ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(program.exitCode(), c.status) << errors.toStdString();
+        if (c.status == 0) {
+            EXPECT_TRUE(named.contains(QStringLiteral("tarvelio-scan: /"))) << named.toStdString();
+            continue;
+        }
+        // The message that refuses the start, naming the folder.
+        EXPECT_TRUE(errors.contains(QStringLiteral("Name nicht verwendbar"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(work.path() + QStringLiteral("/Micha?/"))) << errors.toStdString();
+        EXPECT_TRUE(named.isEmpty()) << named.toStdString();
+        EXPECT_TRUE(QDir(work.path()).isEmpty()) << "nothing made";
+    }
+}
+
 // A part missing from the prefix is named to the user, and nothing is taken
 // from the build tree instead, though the build that made the program lies
 // around it.
