@@ -357,6 +357,13 @@ int WrapText(const char* text, int width, CStringArray& lines, bool markup)
         word.clear();
         wordLen = 0;
     };
+    // A letter written as mark-up writes it ("&lt;"): one letter, never cut.
+    const auto entity = [&s](size_t at) -> size_t {
+        for (const std::string_view e : {"&amp;", "&lt;", "&gt;"})
+            if (s.substr(at, e.size()) == e)
+                return e.size();
+        return 0;
+    };
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
         if (markup && c == '<') {
@@ -365,6 +372,11 @@ int WrapText(const char* text, int width, CStringArray& lines, bool markup)
                 break;                      // an unclosed tag ends the text
             word.append(s.substr(i, close - i + 1));
             i = close;
+        } else if (const size_t letter = markup && c == '&' ? entity(i) : 0) {
+            word.append(s.substr(i, letter));
+            i += letter - 1;
+            if (++wordLen >= width)
+                flushBoth();
         } else if (c == ' ' || c == '-' || c == ',' || c == '+') {
             word += c;
             ++wordLen;

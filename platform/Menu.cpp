@@ -115,15 +115,21 @@ void FillItem(MenuItemData& it, UINT flags, UINT_PTR id, LPCTSTR text)
     }
 }
 
-/// The text an item is chosen by: '&' removed, the accelerator after a tab left out.
+/// The text an item is chosen by, as the menu shows it: each '&' that marks
+/// a key removed ("&&" shows one '&'), the accelerator after a tab left out.
 CString PlainItemText(const CString& text)
 {
     CString t = text;
     const int tab = t.Find('\t');
     if (tab >= 0)
         t = t.Left(tab);
-    t.Remove('&');
-    return t;
+    CString shown;
+    for (int i = 0; i < t.GetLength(); ++i) {
+        if (t[i] == '&' && i + 1 < t.GetLength())
+            ++i;
+        shown += t[i];
+    }
+    return shown;
 }
 
 UINT FindIdByText(HMENU h, const CString& wanted)

@@ -57,7 +57,8 @@ void PushMessageBoxAction(std::function<void(CDialog&)> action);
 /// Command chosen in the next popup menu; 0 = cancelled.
 void PushPopupMenuAnswer(UINT command);
 /// The item of the next popup menu (or one of its sub-menus) whose text,
-/// without '&' and without an accelerator after a tab, is \p itemText.
+/// as the menu shows it (the '&' that marks a key left out, "&&" one '&')
+/// and without an accelerator after a tab, is \p itemText.
 void PushPopupMenuChoice(const CString& itemText);
 /// Runs inside the loop of the next popup menu once it is up, with the
 /// menu's window: press its keys, move to or click its items. The action

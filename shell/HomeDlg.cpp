@@ -9,6 +9,7 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/AppInfo.h"
 #include "foundation/FilePath.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
@@ -310,7 +311,8 @@ void CHomeDlg::BuildTiles()
 
 void CHomeDlg::ShowFileText()
 {
-    CString name = GetFileNamePart(GetCurrentDataFile());
+    // The file's name is shown as it is, none of it taken for a tag.
+    CString name = MarkupText(GetFileNamePart(GetCurrentDataFile()));
     if (name.IsEmpty())
         LoadStringTranslated(name, 457);
     CString heading;
@@ -405,7 +407,7 @@ void CHomeDlg::FillMessages()
         m_messages.AddItem(text, kMsgDoubtfulDate, GetMarkColor(1));
     }
     for (int i = 0; i < m_openTransactions.GetCount(); ++i) {
-        heading = m_bankNames.GetNameOfValue(m_openTransactions.GetKeyAt(i));
+        heading = MarkupText(m_bankNames.GetNameOfValue(m_openTransactions.GetKeyAt(i)));
         const int count = m_openTransactions.GetValueAt(i);
         if (count == 1)
             LoadStringTranslated(detail, 497);
@@ -471,7 +473,9 @@ void CHomeDlg::OnFileLink()
     list.AddSeparator();
     const CMyStringArray& recent = GetRecentFiles();
     for (int i = 0; i < 5 && i < recent.GetSize(); ++i) {
-        const CString name = GetFileNamePart(recent[i]);
+        // A menu item reads "&" as the mark of its key: "&&" shows one.
+        CString name = GetFileNamePart(recent[i]);
+        name.Replace("&", "&&");
         if (!name.IsEmpty())
             list.AddItem(name, GetCommandImage(kRecentFileCommands[i]), kRecentFileCommands[i]);
     }

@@ -5,6 +5,7 @@
 #include "controls/FocusFrame.h"
 #include "controls/ListMessages.h"
 #include "controls/UiFonts.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/MyArrays.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"
@@ -151,6 +152,22 @@ CStringArray CMListCtrl::SplitCellLines(int row, int column, int width) const
     return lines;
 }
 
+std::vector<CMListLine> CMListCtrl::ShownCellLines(int row, int column) const
+{
+    const int pixels = column < m_columnPixels.GetSize() ? m_columnPixels[column] : 0;
+    const int chars = m_tm2.tmAveCharWidth > 0 ? pixels / int(m_tm2.tmAveCharWidth) : 1;
+    std::vector<CMListLine> shown;
+    const CStringArray lines = SplitCellLines(row, column, chars);
+    for (int k = 0; k < lines.GetSize(); ++k) {
+        CMListLine line;
+        line.text = lines[k];
+        line.tag = TakeColorTag(line.text);
+        line.text = ShownMarkupWord(line.text);
+        shown.push_back(line);
+    }
+    return shown;
+}
+
 void CMListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
 {
     CDC* dc = CDC::FromHandle(dis->hDC);
@@ -218,23 +235,21 @@ void CMListCtrl::DrawRow(CDC* dc, int row, const CRect& rect, CFont& font1, CFon
             cell.left = std::max(cell.left, rect.left + stripe);
         x += m_columnPixels[j];
         const CRect textRect(cell.left + m_cellInset, rect.top + m_insetY, cell.right - m_cellInset, rect.bottom);
-        const int chars = m_tm2.tmAveCharWidth > 0 ? m_columnPixels[j] / int(m_tm2.tmAveCharWidth) : 1;
-        const CStringArray lines = SplitCellLines(row, j, chars);
+        const std::vector<CMListLine> lines = ShownCellLines(row, j);
         const UINT format = (j < m_columnFormats.GetSize() ? m_columnFormats[j] : 0) | DT_NOPREFIX | DT_SINGLELINE |
                             DT_VCENTER;
-        for (int k = 0; k < lines.GetSize(); ++k) {
+        for (int k = 0; k < int(lines.size()); ++k) {
             CRect lineRect(textRect.left, textRect.top + k * int(m_tm1.tmHeight), textRect.right,
                            textRect.top + (k + 1) * int(m_tm1.tmHeight));
             if (lineRect.bottom > rect.bottom - m_insetY)
                 break;
-            CString line = lines[k];
-            const int tag = TakeColorTag(line);
+            const int tag = lines[size_t(k)].tag;
             COLORREF color = text;
             if (tag && !item.selected)
                 color = tag == 1 ? m_redText : tag == 2 ? m_greenText : m_grayText;
             dc->SetTextColor(color);
             dc->SelectObject(k == 0 ? &font1 : &font2);
-            dc->DrawText(line, &lineRect, format);
+            dc->DrawText(lines[size_t(k)].text, &lineRect, format);
         }
     }
 }

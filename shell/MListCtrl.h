@@ -2,7 +2,9 @@
 // CMListCtrl: the home page's message list. A column of rows several text
 // lines high, each with a coloured stripe at its left edge; the first line
 // in a larger font, the others in a smaller one, a line holding "<red>",
-// "<green>" or "<gray>" in that colour. Rows are selected with the mouse
+// "<green>" or "<gray>" in that colour. A name goes in as MarkupText writes
+// it: "&lt;", "&gt;" and "&amp;" show as "<", ">" and "&", and none of it
+// is taken for a tag. Rows are selected with the mouse
 // and the arrow keys; a double click on a row tells the parent
 // (BN_DOUBLECLICKED), which opens what the message is about.
 #include <memory>
@@ -11,6 +13,13 @@
 #include "platform/Arrays.h"
 #include "platform/Controls.h"
 #include "platform/Gdi.h"
+
+/// A line of a cell as it is drawn: its text, and the colour its tag gave
+/// it (0 none, 1 red, 2 green, 3 grey).
+struct CMListLine {
+    CString text;
+    int tag = 0;
+};
 
 /// One row.
 struct CMListItem {
@@ -44,6 +53,8 @@ public:
     void RecalcLayout(const RECT& rect);
     /// The lines of a cell, wrapped at \p width characters (tags take no room).
     CStringArray SplitCellLines(int row, int column, int width) const;
+    /// The lines of a cell as DrawList draws them in the present layout.
+    std::vector<CMListLine> ShownCellLines(int row, int column) const;
     /// Paints the whole list into \p dc over \p client.
     void DrawList(CDC* dc, const CRect& client);
 

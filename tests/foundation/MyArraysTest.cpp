@@ -97,6 +97,10 @@ TEST(MyArrays, WrapText)
         {"Soll-Haben,Plus", 6, false, {"Soll-", "Haben,", "Plus"}},
         {"ab\r\ncd", 10, false, {"ab", "cd"}},
         {"x <b", 3, true, {"x "}},                                  // an unclosed tag ends the text
+        {"A&amp;B&lt;C&gt; Kasse", 7, true, {"A&amp;B&lt;C&gt; ", "Kasse"}},   // a letter as mark-up is one
+        {"abc&amp;def", 4, true, {"abc&amp;", "def"}},              // and never cut
+        {"abc&amp;def", 4, false, {"abc&", "amp;", "def"}},         // without the flag it is five
+        {"a&b &ampx", 4, true, {"a&b ", "&amp", "x"}},              // a lone "&" is a letter
     };
     for (const Case& c : cases) {
         CStringArray lines = Strings({"old"});

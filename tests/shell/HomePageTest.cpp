@@ -6,6 +6,7 @@
 #include "cashbook/JournalFilter.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/AppInfo.h"
+#include "foundation/FilePath.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Workstation.h"
 #include "foundation/Today.h"
@@ -257,6 +258,93 @@ TEST_F(HomePageTest, FileLinkPopup)
     }
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Heard(), (std::vector<UINT>{32815, 32806}));
+}
+
+// Names that look like mark-up are shown as they are: the book's name as the
+// file link, letter for letter and in the link's own weight, whatever tags
+// and entities it holds; a bank account's name as the heading of its
+// message, in the text colour and with its detail line below; a recent
+// file's name in the file popup, where "&" marks a key.
+TEST_F(HomePageTest, NamesLikeMarkUpAreShownAsTheyAre)
+{
+    struct Case {
+        const char* book;
+        const char* account;
+    };
+    const Case kCases[] = {
+        {"<b>Kasse &amp; Co.tvl", "Konto <red>Privat</red>"},
+        {"Verein <red>2024 &lt;neu&gt;.tvl", "<gray>Sparen & Anlegen"},
+        {"Kasse <br>Halle <h1>A.tvl", "Giro &amp; Co <ps>1"},
+        {"Ende <link>x & <1.tvl", "Tagesgeld <1"},
+    };
+    int row = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.book);
+        GetRecentFiles().RemoveAll();
+        OpenBook(c.book);
+        AddRecentFile(m_folders.Path("books/") + c.book);
+        ASSERT_TRUE(GetOptionTable().SetInt(45, 1));
+        HomeBankingSource source;
+        source.countOpenTransactions = [](CDWordMap& open) { open.Add(7, 1); };
+        const CString account = c.account;
+        source.listBankAccounts = [account](CNameValueList& names) { names.Add(account, 7); };
+        SetHomeBankingSource(source);
+
+        CHomeDlg* page = OpenHost();
+        CString png;
+        png.Format("home_markup_names_%d.png", row++);
+        const QImage picture = RenderedPng(m_host.get(), png.GetString());
+        ASSERT_FALSE(picture.isNull());
+
+        // The file text: the heading, then the name as the link, plain.
+        auto* file = dynamic_cast<CHtmlTextCtrl*>(page->GetDlgItem(IDC_HOME_FILE));
+        ASSERT_NE(file, nullptr);
+        CString link, after;
+        int heavy = 0;
+        for (const MarkupRun& run : file->m_runs) {
+            if (run.kind != MarkupRun::Word)
+                continue;
+            if (run.link == 0) {
+                link += run.text;
+                heavy += run.weight > 400 || run.color == file->m_red ? 1 : 0;
+            } else if (!link.IsEmpty()) {
+                after += run.text;
+            }
+        }
+        link.TrimRight();
+        EXPECT_EQ(link, CString(c.book));
+        EXPECT_EQ(heavy, 0);
+        EXPECT_EQ(after, "");
+        EXPECT_EQ(file->m_linkRects.size(), 1u);
+
+        // The message: the account's name in the text colour, the detail below.
+        ASSERT_EQ(page->m_messages.GetCount(), 1);
+        const std::vector<CMListLine> lines = page->m_messages.ShownCellLines(0, 0);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].text, CString(c.account));
+        EXPECT_EQ(lines[0].tag, 0);
+        EXPECT_EQ(lines[1].text, Cp("1 Bankumsatz muss noch gebucht werden"));
+        EXPECT_EQ(lines[1].tag, 3);
+
+        // The popup offers the recent file by its name.
+        const size_t heard = Heard().size();
+        png.Format("home_markup_names_popup_%d.png", row - 1);
+        TestDriver::SetModalHook([&png](const TestDriver::ModalEvent& e) {
+            if (e.kind == TestDriver::ModalKind::PopupMenu && e.popup)
+                EXPECT_TRUE(TestDriver::RenderToPng(e.popup, png.GetString()));
+        });
+        TestDriver::PushPopupMenuChoice(GetFileNamePart(c.book));
+        TestDriver::ClickAt(file, file->m_linkRects[0].CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([this, heard] { return Heard().size() > heard; }));
+        TestDriver::SetModalHook(nullptr);
+        EXPECT_EQ(Heard().back(), 32806u);
+        // The recent file, last, as the popup shows it.
+        const CString items = TestDriver::Shown().back().text;
+        const CString last = CString("|") + c.book;
+        EXPECT_EQ(items.Right(last.GetLength()), last) << items;
+        CloseHost();
+    }
+    GetRecentFiles().RemoveAll();
 }
 
 // A logo takes the version's place; its row is 37 to 90 dialog units high.
