@@ -317,7 +317,7 @@ TEST_F(PageBaseTest, FileMenuListsTheRecentFiles)
     CMyStringArray& recent = GetRecentFiles();
     const CMyStringArray saved = recent;
     recent.RemoveAll();
-    for (const char* path : {"C:\\B\xFC" "cher\\verein.tvl", "/home/anna/laden.tvl", "kasse.tvl"})
+    for (const char* path : {"C:\\B\xFC" "cher\\verein.tvl", "/home/anna/Laden & Co.tvl", "kasse.tvl"})
         recent.Add(path);
     std::vector<UINT> fileCommands;
     CString texts;
@@ -329,7 +329,7 @@ TEST_F(PageBaseTest, FileMenuListsTheRecentFiles)
                 fileCommands.push_back(id);
         }
     });
-    TestDriver::PushPopupMenuChoice("laden.tvl");
+    TestDriver::PushPopupMenuChoice("Laden & Co.tvl");   // its "&" shown, not a key mark
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_PAGE_FILEMENU));
     const bool settled = PostedMessagesHandled();
     recent.RemoveAll();
