@@ -357,6 +357,7 @@ CFinAbgleich::Sicht CFinAbgleich::Sicht::Von(const CBankingItem& t)
     s.betrag = t.m_betrag;
     s.lesart = t.m_lesart;
     s.roh = t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
+    s.valuta = t.GetFlag(CBankingItem::FLAG_VALUTA);
     s.konto = t.m_kontonummer.view();
     s.endToEnd = t.m_endToEndId.view();
     s.verwendung = t.m_verwendung.view();
@@ -509,6 +510,7 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
         s.betrag = sicht.betrag;
         s.lesart = sicht.lesart;
         s.roh = sicht.roh;
+        s.valuta = sicht.valuta;
         s.von = m_texte.size();
         const std::string_view texte[4] = {sicht.konto, sicht.endToEnd, sicht.verwendung, sicht.name};
         for (int k = 0; k < 4; ++k) {
@@ -518,7 +520,7 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
         m_fruehere.push_back(s);
         return false;
     }
-    if (m_ab.IsSet() && t.m_datum < m_ab)
+    if (!Gefragt(t.m_datum, sicht.valuta))
         return false;
     m_ohne.push_back(LiesAehnlich(UmsatzSchluessel(t), sicht.konto, EndToEnd(sicht.endToEnd), sicht.verwendung,
                                   sicht.name));
@@ -532,6 +534,7 @@ CFinAbgleich::Sicht CFinAbgleich::Lies(const Satz& s) const
     sicht.betrag = s.betrag;
     sicht.lesart = s.lesart;
     sicht.roh = s.roh;
+    sicht.valuta = s.valuta;
     std::string_view* const texte[4] = {&sicht.konto, &sicht.endToEnd, &sicht.verwendung, &sicht.name};
     size_t von = s.von;
     for (int k = 0; k < 4; ++k) {
@@ -539,6 +542,14 @@ CFinAbgleich::Sicht CFinAbgleich::Lies(const Satz& s) const
         von += s.laenge[k];
     }
     return sicht;
+}
+
+bool CFinAbgleich::Gefragt(const CDatum& datum, bool valuta) const
+{
+    // The bank sends again what it booked from the first day asked for on.
+    // A transaction dated by its value date may have been booked before
+    // that day: that it came again cannot be told.
+    return !m_ab.IsSet() || (!(datum < m_ab) && !valuta);
 }
 
 bool CFinAbgleich::HasFruehere(int32_t lesart) const
@@ -771,7 +782,7 @@ void CFinAbgleich::AbgleichenAehnlich()
     // Those of earlier versions that no earlier reading gave join those of
     // this version.
     for (const Satz& s : m_fruehere) {
-        if (m_ab.IsSet() && s.datum < m_ab)
+        if (!Gefragt(s.datum, s.valuta))
             continue;
         const Sicht t = Lies(s);
         m_ohne.push_back(LiesAehnlich(UmsatzSchluessel(t.datum, t.betrag), t.konto, EndToEnd(t.endToEnd), t.verwendung,

@@ -188,7 +188,8 @@ public:
         CDatum datum;
         int32_t betrag = 0;
         int32_t lesart = 0;
-        bool roh = false;   // FLAG_ROHVERGLEICH
+        bool roh = false;      // FLAG_ROHVERGLEICH
+        bool valuta = false;   // FLAG_VALUTA
         std::string_view konto, endToEnd, verwendung, name;
 
         static Sicht Von(const CBankingItem& t);
@@ -205,7 +206,9 @@ public:
     /// The first day the fetch asked the bank for: the second pass
     /// compares no stored transaction of a day before it, as the bank did
     /// not send that day again (a turnover dated by its value date may lie
-    /// before it). Unset: the fetched turnovers' earliest day.
+    /// before it), nor one dated by its value date (FLAG_VALUTA), as the
+    /// day it was booked, by which the bank sends it again, may lie before
+    /// it. Unset: the fetched turnovers' earliest day.
     void SetUmsatzAb(const CDatum& ab) { m_ab = ab; }
     /// The passes end early once \p stop is set (the run's Cancel); what
     /// they found then is not to be used.
@@ -266,6 +269,7 @@ private:
         int32_t betrag = 0;
         int32_t lesart = 0;
         bool roh = false;
+        bool valuta = false;
         size_t von = 0;
         uint32_t laenge[4] = {};
     };
@@ -283,6 +287,9 @@ private:
                           std::string_view name);
     bool IsAehnlich(const Aehnlich& a, const Aehnlich& b) const;
     bool IsTag(const CDatum& datum, int32_t betrag);
+    /// Whether the bank sent the stored transaction of \p datum again, as
+    /// the fetch asked for its day (\p valuta: FLAG_VALUTA).
+    bool Gefragt(const CDatum& datum, bool valuta) const;
     bool Stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
     const std::vector<CBankingItem>& m_neue;

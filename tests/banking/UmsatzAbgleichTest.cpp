@@ -344,17 +344,19 @@ TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
 }
 
 // The second pass compares only stored transactions from the first day the
-// fetch asked for: the bank sent the days before it not again. It ends
-// without a finding once the run is cancelled.
+// fetch asked for: the bank sent the days before it not again. One dated by
+// its value date may have been booked before that day, whichever it is:
+// only a fetch that asked for no day compares it. The pass ends without a
+// finding once the run is cancelled.
 TEST(UmsatzAbgleich, TheSecondPassComparesOnlyTheDaysAskedForUntilCancelled)
 {
     const std::vector<FinUmsatz> umsaetze = {Geholt("SVWZ+EINKAUF NR 1")};
-    const CBankingItem gespeichert = Gespeichert("SVWZ+Einkauf Nr 1");   // of 4 December
     struct Case {
         const char* what;
         CDatum ab;
         bool abgebrochen;
         bool bekannt;
+        bool valuta = false;   // the stored one dated by its value date
     };
     const Case kCases[] = {
         {"asked from its day", CDatum(4, 12, 2025), false, true},
@@ -362,8 +364,13 @@ TEST(UmsatzAbgleich, TheSecondPassComparesOnlyTheDaysAskedForUntilCancelled)
         {"asked from the day after", CDatum(5, 12, 2025), false, false},
         {"asked for no day", CDatum(), false, true},
         {"cancelled", CDatum(4, 12, 2025), true, false},
+        {"dated by its value date, asked from that day", CDatum(4, 12, 2025), false, false, true},
+        {"dated by its value date, asked from long before", CDatum(1, 1, 2025), false, false, true},
+        {"dated by its value date, asked for no day", CDatum(), false, true, true},
     };
     for (const Case& c : kCases) {
+        CBankingItem gespeichert = Gespeichert("SVWZ+Einkauf Nr 1");   // of 4 December
+        gespeichert.SetFlag(CBankingItem::FLAG_VALUTA, c.valuta);
         std::vector<const FinUmsatz*> geholt = {&umsaetze[0]};
         std::vector<CBankingItem> neue(1);
         FinUmsatzToBankingItem(umsaetze[0], neue[0]);

@@ -237,34 +237,49 @@ TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
 // spelt out is taken for that one sent again in another shape. Where the
 // fetch did not ask for the stored one's day (a payment booked today with
 // last week's value date, without its booking date in MT940), it is
-// stored.
+// stored. So it is where the stored one is dated by its value date, as its
+// statement named no booking date (MT940's ":61:" without it, a camt entry
+// without BookgDt): booked before its value date, and before the first day
+// the next fetch asked for, the bank did not send it again.
 TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIsTakenForIt)
 {
+    // Dated by their value date, 1 December, without their booking date.
     const auto mt940Valuta = [](const ZweiUmsaetzeText& u) {
-        // Booked on 8 December, valued on 1 December: ":61:" without its
-        // booking date.
         std::string s = ZweiUmsaetzeMt940({u});
         s.replace(s.find(":61:2512011201DR"), 16, ":61:251201DR");
         return s;
     };
+    const auto camtValuta = [](const ZweiUmsaetzeText& u) {
+        std::string s = ZweiUmsaetzeCamt({u}, &Cp1252ToUtf8);
+        s.replace(s.find("<BookgDt><Dt>2025-12-01</Dt></BookgDt>"), 38,
+                  "<Sts><Cd>BOOK</Cd></Sts><ValDt><Dt>2025-12-01</Dt></ValDt>");
+        return s;
+    };
+    // Which of the two is dated by its value date.
+    enum Valuta { Keiner, Zweiter, Erster };
     struct Case {
         const char* paar;
         const char* format;
         bool umgekehrt;
         bool frueher;   // the first stored by an earlier version
-        bool valuta;    // the fetch asked from 8 December, the second dated by its value
+        // Zweiter: booked on 8 December, the fetch asking from that day;
+        // Erster: booked before 28 November, the next fetch asking from
+        // that day.
+        Valuta valuta;
         size_t gespeichert;
     };
-    // Every such pair, in each format, order and book; dated by its value,
-    // in MT940.
+    // Every such pair, in each format, order and book; the second dated by
+    // its value, in MT940; the first, in both formats.
     std::vector<Case> kCases;
     for (const char* paar : {"a blank less", "a blank inside a number", "letter case", "a line break for a blank",
                              "an umlaut spelt out"})
         for (const bool umgekehrt : {false, true})
             for (const bool frueher : {false, true}) {
-                kCases.push_back({paar, "940", umgekehrt, frueher, false, 1});
-                kCases.push_back({paar, "camt", umgekehrt, frueher, false, 1});
-                kCases.push_back({paar, "940", umgekehrt, frueher, true, 2});
+                kCases.push_back({paar, "940", umgekehrt, frueher, Keiner, 1});
+                kCases.push_back({paar, "camt", umgekehrt, frueher, Keiner, 1});
+                kCases.push_back({paar, "940", umgekehrt, frueher, Zweiter, 2});
+                kCases.push_back({paar, "940", umgekehrt, frueher, Erster, 2});
+                kCases.push_back({paar, "camt", umgekehrt, frueher, Erster, 2});
             }
     for (const Case& c : kCases) {
         const auto paar = std::find_if(GetZweiUmsaetze().begin(), GetZweiUmsaetze().end(),
@@ -272,7 +287,8 @@ TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIs
         ASSERT_NE(paar, GetZweiUmsaetze().end());
         SCOPED_TRACE(std::string(c.paar) + ", " + c.format + (c.umgekehrt ? ", the second first" : "") +
                      (c.frueher ? ", the first stored by an earlier version" : "") +
-                     (c.valuta ? ", the second by its value date" : ""));
+                     (c.valuta == Zweiter ? ", the second by its value date"
+                      : c.valuta == Erster ? ", the first by its value date" : ""));
         const std::string camt = "camt";
         bank.statementFormat = c.format;
         const auto seite = [&](const ZweiUmsaetzeText& u) {
@@ -284,15 +300,18 @@ TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIs
         CBankingKonto konto;
         ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
         CString fehler;
-        bank.pages = {seite(x)};
+        bank.pages = {c.valuta != Erster ? seite(x) : c.format == camt ? camtValuta(x) : mt940Valuta(x)};
         EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
-        if (c.frueher)
-            for (CBankingItem t : Umsaetze(id)) {
+        for (CBankingItem t : Umsaetze(id)) {
+            EXPECT_EQ(t.GetFlag(CBankingItem::FLAG_VALUTA), c.valuta == Erster);
+            if (c.frueher) {
                 t.m_lesart = 0;
                 EXPECT_TRUE(GetMainStore().SaveRecord(t));
             }
-        bank.pages = {c.valuta ? mt940Valuta(y) : seite(y)};
-        konto.m_abrufDatum = c.valuta ? CDatum(8, 12, 2025) : CDatum(1, 12, 2025);
+        }
+        bank.pages = {c.valuta == Zweiter ? mt940Valuta(y) : seite(y)};
+        konto.m_abrufDatum = c.valuta == Zweiter ? CDatum(8, 12, 2025)
+                             : c.valuta == Erster ? CDatum(28, 11, 2025) : CDatum(1, 12, 2025);
         EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
         const std::vector<CBankingItem> stored = Umsaetze(id);
         ASSERT_EQ(stored.size(), c.gespeichert);
