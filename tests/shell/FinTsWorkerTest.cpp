@@ -79,6 +79,53 @@ std::string MitUmlauten(std::string page)
     return page;
 }
 
+/// The eight with amounts in euros in three purposes, written "EUR" as
+/// MT940, which has no euro sign, writes them.
+std::vector<AchtUmsatz> AchtMitEuro()
+{
+    std::vector<AchtUmsatz> acht = GetAchtUmsaetze();
+    acht[1].verwendung = "Miete Maerz 2025 850,00 EUR Wohnung 3 OG links";
+    acht[2].verwendung = "Rechnung 2025-0042 EUR 120,00 vielen Dank";
+    acht[3].verwendung = "Bestellung 4711 Fachbuch 19,99EUR";
+    return acht;
+}
+
+/// A camt page of AchtMitEuro with the euro sign where MT940 writes "EUR".
+std::string MitEuroZeichen(std::string page)
+{
+    for (const auto& [aus, in] : {std::pair<std::string, std::string>{"850,00 EUR", "850,00 \xE2\x82\xAC"},
+                                  {"EUR 120,00", "\xE2\x82\xAC 120,00"},
+                                  {"19,99EUR", "19,99\xE2\x82\xAC"}}) {
+        const size_t at = page.find(aus);
+        EXPECT_NE(at, std::string::npos) << aus;
+        if (at != std::string::npos)
+            page.replace(at, aus.size(), in);
+    }
+    return page;
+}
+
+/// A camt page of the eight with a creditor's reference for every purpose,
+/// given structured behind its text, or (\p alsText) with the purpose as
+/// the reference's text. MT940 gives the purpose alone.
+std::string MitReferenzen(std::string page, bool alsText)
+{
+    static const char* const kReferenzen[] = {"RF18 5390 0754 7034", "RF714711",         "RF40 2025 0042",
+                                              "RF47A1B2C3",          "RF76 MIET E032 025", "RF180815",
+                                              "RF28 HV20 2500 1",    "RF52BUCH4711"};
+    const std::string von = "<RmtInf><Ustrd>", bis = "</Ustrd></RmtInf>";
+    size_t k = 0;
+    for (size_t at = page.find(von); at != std::string::npos; at = page.find(von, at + 1), ++k) {
+        const size_t ende = page.find(bis, at);
+        const std::string text = page.substr(at + von.size(), ende - at - von.size());
+        const std::string referenz = std::string("<CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry><Issr>ISO</Issr>"
+                                                 "</Tp><Ref>") + kReferenzen[k % 8] + "</Ref></CdtrRefInf>";
+        page.replace(at, ende + bis.size() - at,
+                     alsText ? "<RmtInf><Strd>" + referenz + "<AddtlRmtInf>" + text + "</AddtlRmtInf></Strd></RmtInf>"
+                             : von + text + "</Ustrd><Strd>" + referenz + "</Strd></RmtInf>");
+    }
+    return page;
+}
+
 class FinTsWorkerTest : public ShellTest
 {
 protected:
@@ -378,10 +425,76 @@ TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwoWhenTheFormatChanges)
     }
 }
 
+// What camt and MT940 write two ways, a creditor's reference (camt's
+// structured, MT940's left out) and the euro sign (MT940's "EUR"), reads
+// as one only where that tells which payment a stored one is. Two payments
+// of a day, amount and account that their references tell apart stay two
+// in camt however they come; sent again in MT940, where both read alike,
+// the stored ones take as many. Where the stored one may be either of two
+// camt payments of other references, neither is taken: both are stored,
+// the stored one again, visible. An amount in euros is another text than
+// one without its currency.
+TEST_F(FinTsWorkerTest, WhatTheFormatsWriteTwoWaysTellsTwoPaymentsApart)
+{
+    const auto text = [](const char* verwendung) { return ZweiUmsaetzeText(ZweiUmsaetze::Verwendung, verwendung); };
+    // A line that is a reference goes into camt's structured remittance.
+    const auto seite = [](const std::string& format, const std::vector<ZweiUmsaetzeText>& umsaetze) {
+        if (format != "camt")
+            return ZweiUmsaetzeMt940(umsaetze);
+        std::string page = ZweiUmsaetzeCamt(umsaetze, &Cp1252ToUtf8);
+        for (size_t at = page.find("<Ustrd>RF"); at != std::string::npos; at = page.find("<Ustrd>RF", at)) {
+            const size_t ende = page.find("</Ustrd>", at);
+            page.replace(at, ende + 8 - at, "<Strd><CdtrRefInf><Ref>" + page.substr(at + 7, ende - at - 7) +
+                                                "</Ref></CdtrRefInf></Strd>");
+        }
+        return page;
+    };
+    const ZweiUmsaetzeText a = text("Rechnung 4711\nRF18 5390 0754 7034"), b = text("Rechnung 4711\nRF714711");
+    const ZweiUmsaetzeText ohne = text("Rechnung 4711");
+    struct Case {
+        const char* what;
+        const char* erstesFormat;
+        std::vector<ZweiUmsaetzeText> erste;
+        const char* format;
+        std::vector<ZweiUmsaetzeText> zweite;
+        size_t gespeichert;
+    };
+    const Case kCases[] = {
+        {"another reference beside the first", "camt", {a}, "camt", {a, b}, 2},
+        {"another reference alone", "camt", {a}, "camt", {b}, 2},
+        {"two references, then both from MT940", "camt", {a, b}, "940", {ohne, ohne}, 2},
+        {"one reference, then two from MT940", "camt", {a}, "940", {ohne, ohne}, 2},
+        {"MT940, then two of other references", "940", {ohne}, "camt", {a, b}, 3},
+        {"a euro sign, then EUR beside it", "camt", {text("Miete 750 \x80")}, "camt",
+         {text("Miete 750 \x80"), text("Miete 750 EUR")}, 2},
+        {"EUR, then two euro signs from camt", "940", {text("Miete 750 EUR")}, "camt",
+         {text("Miete 750 \x80"), text("Miete 750 \x80")}, 2},
+        {"a euro sign, then none from MT940", "camt", {text("Beitrag 10 \x80")}, "940", {text("Beitrag 10")}, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        bank.statementFormat = c.erstesFormat;
+        bank.pages = {seite(c.erstesFormat, c.erste)};
+        const DWORD id = AddKonto(c.erstesFormat);
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        CString fehler;
+        EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        ASSERT_EQ(Umsaetze(id).size(), c.erste.size());
+        bank.statementFormat = c.format;
+        bank.pages = {seite(c.format, c.zweite)};
+        konto.m_abrufDatum = CDatum(1, 12, 2025);   // asked from their day
+        EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        EXPECT_EQ(Umsaetze(id).size(), c.gespeichert);
+    }
+}
+
 // Eight turnovers of five days fetched once, then sent again by the bank in
 // another shape: MT940 with its subfields broken at blanks, camt.052 after
 // MT940 (the bank dropped MT940 from its parameters), MT940 after camt,
-// camt and MT940 in capitals. Each is stored once and is not new again.
+// camt and MT940 in capitals, with what camt writes otherwise than MT940:
+// umlauts, euro signs, creditor's references. Each is stored once and is
+// not new again.
 TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
 {
     const std::vector<AchtUmsatz>& acht = GetAchtUmsaetze();
@@ -404,6 +517,19 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
         {"MT940 with the umlauts of camt spelt out", "camt", MitUmlauten(AchtCamt(acht)), "940", AchtMt940(acht)},
         {"camt with the umlauts MT940 spelt out", "940", AchtMt940(acht, AchtZu27, AchtZu27, true), "camt",
          MitUmlauten(AchtCamt(acht))},
+        // MT940 has no euro sign: the bank writes "EUR" there.
+        {"MT940 with camt's euro signs as EUR", "camt", MitEuroZeichen(AchtCamt(AchtMitEuro())), "940",
+         AchtMt940(AchtMitEuro())},
+        {"camt with euro signs after MT940 in capitals", "940",
+         AchtMt940(AchtMitEuro(), AchtAnLeerzeichen, AchtAnLeerzeichen, true), "camt",
+         MitEuroZeichen(AchtCamt(AchtMitEuro()))},
+        // MT940 gives the text of a creditor's reference alone.
+        {"MT940 after camt with creditor's references", "camt", MitReferenzen(AchtCamt(acht), false), "940",
+         AchtMt940(acht)},
+        {"MT940 in capitals after camt with references and their texts structured", "camt",
+         MitReferenzen(AchtCamt(acht), true), "940", AchtMt940(acht, AchtAnLeerzeichen, AchtAnLeerzeichen, true)},
+        {"camt with references and their texts structured after MT940", "940", AchtMt940(acht), "camt",
+         MitReferenzen(AchtCamt(acht), true)},
     };
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.what);
