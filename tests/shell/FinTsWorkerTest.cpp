@@ -24,6 +24,7 @@
 #include "tests/banking/AchtUmsaetze.h"
 #include "tests/banking/ZweiUmsaetze.h"
 #include "tests/fints/FakeFinBank.h"
+#include "tests/foundation/Utf16Bytes.h"
 
 namespace {
 
@@ -555,6 +556,74 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
         for (const CBankingItem& t : stored)
             EXPECT_FALSE(t.IsNeu()) << t.m_verwendung.GetString();
     }
+}
+
+// A camt report of ISO-8859-15 that the versions before this one read as
+// ISO-8859-1, its euro sign as "\xA4" and Š as "\xA6", and stored so, marked as
+// the version before (d2adbc0, 5217ac1) or as one before the marks
+// (3cf7aba): when the bank sends the report again in another encoding,
+// every letter as it is, also with creditor's references those versions
+// did not read, nothing is stored twice, and a real second payment beside
+// one of those lands.
+TEST_F(FinTsWorkerTest, TurnoversAVersionBeforeReadFromIso885915AreKnownInAnotherEncoding)
+{
+    std::vector<AchtUmsatz> acht = GetAchtUmsaetze();
+    acht[1].verwendung = "Miete M\xE4rz 2025 850,00 \x80 Wohnung 3 OG links";
+    acht[3].name = "\x8Akoda Autohaus M\xFCller";
+    acht[7].verwendung = "Tankstelle Nord \x80 61,20 \x8C" "l";
+    // Texts in the code page, declared \p kodierung, in its bytes.
+    const auto bericht = [](std::string cp1252, const std::string& kodierung) {
+        cp1252.replace(cp1252.find("UTF-8"), 5, kodierung);
+        if (kodierung == "UTF-8")
+            return Cp1252ToUtf8(cp1252);
+        if (kodierung == "ISO-8859-1") {
+            for (char& c : cp1252)
+                c = char(Cp1252ToLatin9(static_cast<unsigned char>(c)));   // as ISO-8859-15 holds them
+        }
+        if (kodierung == "UTF-16")
+            return Utf16Bytes(Cp1252ToUtf8(cp1252), true, true);
+        return cp1252;
+    };
+    bank.statementFormat = "camt";
+    for (const int32_t lesart : {CBankingItem::kLesartCamtLatin1, 0})
+        for (const char* kodierung : {"UTF-8", "windows-1252", "UTF-16"})
+            for (const bool referenzen : {false, true}) {
+                SCOPED_TRACE(std::string(kodierung) + ", stored with the mark " + std::to_string(lesart) +
+                             (referenzen ? ", now with references" : ""));
+                const auto wieder = [&](const std::vector<AchtUmsatz>& umsaetze) {
+                    return bericht(referenzen ? MitReferenzen(AchtCamt(umsaetze), false) : AchtCamt(umsaetze), kodierung);
+                };
+                const DWORD id = AddKonto("camt");
+                CBankingKonto konto;
+                ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+                CString fehler;
+                // As those versions read the report of ISO-8859-15: its bytes as ISO-8859-1.
+                bank.pages = {bericht(AchtCamt(acht), "ISO-8859-1")};
+                ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                std::vector<CBankingItem> vorher = Umsaetze(id);
+                ASSERT_EQ(vorher.size(), acht.size());
+                EXPECT_EQ(std::count_if(vorher.begin(), vorher.end(),
+                                        [](const CBankingItem& t) { return t.m_verwendung.Find('\xA4') >= 0; }),
+                          2);
+                for (CBankingItem& t : vorher) {
+                    t.m_lesart = lesart;
+                    EXPECT_TRUE(GetMainStore().SaveRecord(t));
+                }
+                bank.pages = {wieder(acht)};
+                konto.m_abrufDatum = CDatum(3, 3, 2025);   // the bank sends the days asked for again
+                ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                EXPECT_EQ(Umsaetze(id).size(), acht.size());
+                // Beside the rent, another payment of its day, amount and account.
+                std::vector<AchtUmsatz> mitZweiter = acht;
+                mitZweiter.insert(mitZweiter.begin() + 2, acht[1]);
+                mitZweiter[2].verwendung += " Stellplatz";
+                bank.pages = {wieder(mitZweiter)};
+                ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                const std::vector<CBankingItem> nachher = Umsaetze(id);
+                ASSERT_EQ(nachher.size(), acht.size() + 1);
+                EXPECT_NE(nachher.back().m_verwendung.Find("Wohnung 3 OG links Stellplatz"), -1)
+                    << nachher.back().m_verwendung.GetString();
+            }
 }
 
 // A turnover stored by this version is compared as this version reads it,
