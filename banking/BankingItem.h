@@ -23,6 +23,9 @@ public:
         // cleared when it ends (see CNeuMarken).
         FLAG_UNGEMELDET = 1,    // stored by a run that has not ended: not shown to the user yet
         FLAG_NEU_VORHER = 2,    // new from the run before: the mark goes when the running one ends
+        // FinTS: dated by its value date, as the statement named no booking
+        // date; the day the bank booked it is not known.
+        FLAG_VALUTA = 3,
         FLAG_ROHVERGLEICH = 4,  // purpose and name compared verbatim by the online duplicate check
         FLAG_GEBUCHT = 5,       // booked
         FLAG_SEPAGEPARST = 8,   // the SEPA members are valid

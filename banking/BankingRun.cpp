@@ -639,6 +639,7 @@ void FinUmsatzToBankingItem(const FinUmsatz& u, CBankingItem& item)
     item.m_bank = u.payerBankCode;
     item.m_verwendung = NormalizePurposeText(u.purpose.GetString());
     item.m_endToEndId = u.endToEndId;
+    item.SetFlag(CBankingItem::FLAG_VALUTA, u.valuta);
     item.ParseSepaFields();
 }
 

@@ -3,6 +3,7 @@
 // The FinTS worker, apart from the clients' workers: it reaches the FinTS
 // access operations of the bank account, which the user interface brings.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@
 #include "fints/Mt940Frueher.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
+#include "platform/Cp1252.h"
 #include "store/VarBase.h"
 
 // A fetch holds at most what a statement file holds.
@@ -43,11 +45,87 @@ void RedateTo2021(CBankingItem& t)
     t.m_datum = d.GetClamped();
 }
 
+// How the bank may have sent a camt entry to an earlier version in another
+// encoding than now: as ISO-8859-15, which every version before this one
+// read as ISO-8859-1; as UTF-8 without a word of it, which the versions
+// before the XML reader read in the code page; with its letters above 0x7F
+// as entities or character references, which those read as blanks.
+enum class Gesendet { Latin9, Utf8OhneMarke, Entitaeten };
+
+/// The reading marks below which the versions that read \p wie so are.
+int32_t LesartenBis(Gesendet wie)
+{
+    return wie == Gesendet::Latin9 ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1;
+}
+
+/// Whether a version that had \p text as \p wie read it otherwise.
+bool LiestAnders(const CString& text, Gesendet wie)
+{
+    const std::string_view t = text.view();
+    return std::any_of(t.begin(), t.end(), [wie](char z) {
+        const auto c = static_cast<unsigned char>(z);
+        return wie == Gesendet::Latin9 ? Cp1252ToLatin9(c) != c : c >= 0x80;
+    });
+}
+
+/// \p text as a version read it that had it as \p wie; \p id: an
+/// end-to-end id, whose blanks the reading dropped.
+CString AlsGesendet(const CString& text, Gesendet wie, bool id)
+{
+    const std::string_view t = text.view();
+    if (wie == Gesendet::Utf8OhneMarke)
+        return CString(Cp1252ToUtf8(t));
+    std::string out;
+    out.reserve(t.size());
+    for (const char z : t) {
+        const auto c = static_cast<unsigned char>(z);
+        if (wie == Gesendet::Latin9)
+            out += char(Cp1252ToLatin9(c));
+        else if (c < 0x80)
+            out += z;
+        else if (!id)
+            out += ' ';
+    }
+    return CString(std::move(out));
+}
+
+/// Turnover \p u read as a version that had it as \p wie: false where that
+/// reads as \p u.
+bool AlsGesendet(const FinUmsatz& u, Gesendet wie, FinUmsatz& alt)
+{
+    const auto texte = [](auto& f) {
+        return std::array{&f.payerAccount, &f.payerBankCode, &f.purpose,    &f.bookingText,
+                          &f.payerName,    &f.endToEndId,    &f.creditorId, &f.mandateId};
+    };
+    const auto vorher = texte(u);
+    if (std::none_of(vorher.begin(), vorher.end(), [wie](const CString* t) { return LiestAnders(*t, wie); }))
+        return false;
+    alt = u;
+    alt.frueher.reset();
+    alt.vorige = false;
+    for (CString* text : texte(alt))
+        if (LiestAnders(*text, wie))
+            *text = AlsGesendet(*text, wie, text == &alt.endToEndId);
+    return true;
+}
+
+/// Whether a text of turnover \p u holds a letter that ISO-8859-15 holds at
+/// another byte than the code page.
+bool HasLatin9Buchstaben(const FinUmsatz& u)
+{
+    for (const CString* text : {&u.purpose, &u.payerName, &u.bookingText})
+        for (const char c : text->view())
+            if (Cp1252ToLatin9(static_cast<unsigned char>(c)) != static_cast<unsigned char>(c))
+                return true;
+    return false;
+}
+
 // The turnovers an earlier version stored that none fetched is may be one
 // that version read otherwise: a camt entry as it took it (a batch by its
 // last transaction, texts before XML was read as XML, a report of
-// ISO-8859-15 read as Windows-1252), or MT940 details read from the same
-// bytes as it read them.
+// ISO-8859-15 read as Windows-1252), also one the bank sent it in another
+// encoding than now, or MT940 details read from the same bytes as it read
+// them.
 void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsatz*>& geholt,
                  const CString& waehrung, CFinAbgleich& abgleich, const std::atomic<bool>& abbruch)
 {
@@ -111,6 +189,27 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
                 add(i, std::move(u), int(lesart));
             };
             LiesMt940Frueher(umsaetze.mt940, umsaetze.mt940Seiten, lesarten[lesart], gesucht, gelesen);
+        }
+    }
+    // camt: the bank may have sent an entry to the version that stored it
+    // in another encoding than now. Each reading of it so, only for lines
+    // of the versions that read the entry so and read that encoding so.
+    const bool vorMarken = abgleich.HasFruehere(CBankingItem::kLesartCamtLatin1);
+    const bool vorige = abgleich.HasFruehere(CBankingItem::kLesart);
+    for (size_t k = 0; k < offen.size(); ++k) {
+        if (k % 4096 == 4095 && abbruch)
+            return;
+        const size_t i = offen[k];
+        if (geholt[i]->extended == 0)
+            continue;
+        for (const FinUmsatz* f = geholt[i]; f; f = f->frueher.get()) {
+            const int32_t bis = f == geholt[i] || f->vorige ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1;
+            for (const Gesendet wie : {Gesendet::Latin9, Gesendet::Utf8OhneMarke, Gesendet::Entitaeten}) {
+                const int32_t von = std::min(bis, LesartenBis(wie));
+                FinUmsatz alt;
+                if ((von == CBankingItem::kLesart ? vorige : vorMarken) && AlsGesendet(*f, wie, alt))
+                    add(i, std::move(alt), lesarten[i]++, von);
+            }
         }
     }
     abgleich.AbgleichenGelesen();
@@ -187,14 +286,18 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     abgleich.SetStopFlag(&run.Abbruch);
     // Turnovers every version before this one read otherwise (a report of
     // ISO-8859-15 read as Windows-1252, a purpose without its structured
-    // remittance): what they stored is compared as they read it too.
+    // remittance, a camt text of a letter such a report holds at another
+    // byte): what they stored is compared as they read it too.
     const bool vorige = std::any_of(geholt.begin(), geholt.end(), [](const FinUmsatz* u) {
         for (const FinUmsatz* f = u->frueher.get(); f; f = f->frueher.get())
             if (f->vorige)
                 return true;
         return false;
     });
-    if (vorige || CamtFrueher::HasLatin1Lesart(umsaetze.camt))
+    if (vorige || CamtFrueher::HasLatin1Lesart(umsaetze.camt) ||
+        std::any_of(geholt.begin(), geholt.end(), [](const FinUmsatz* u) {
+            return u->extended != 0 && HasLatin9Buchstaben(*u);
+        }))
         abgleich.SetFruehereBis(CBankingItem::kLesart);
     CBankingItem t;
     for (size_t gelesen = 1; t.ReadNext(); ++gelesen) {

@@ -357,6 +357,7 @@ CFinAbgleich::Sicht CFinAbgleich::Sicht::Von(const CBankingItem& t)
     s.betrag = t.m_betrag;
     s.lesart = t.m_lesart;
     s.roh = t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
+    s.valuta = t.GetFlag(CBankingItem::FLAG_VALUTA);
     s.konto = t.m_kontonummer.view();
     s.endToEnd = t.m_endToEndId.view();
     s.verwendung = t.m_verwendung.view();
@@ -509,6 +510,7 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
         s.betrag = sicht.betrag;
         s.lesart = sicht.lesart;
         s.roh = sicht.roh;
+        s.valuta = sicht.valuta;
         s.von = m_texte.size();
         const std::string_view texte[4] = {sicht.konto, sicht.endToEnd, sicht.verwendung, sicht.name};
         for (int k = 0; k < 4; ++k) {
@@ -518,7 +520,7 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
         m_fruehere.push_back(s);
         return false;
     }
-    if (m_ab.IsSet() && t.m_datum < m_ab)
+    if (!Gefragt(t.m_datum, sicht.valuta))
         return false;
     m_ohne.push_back(LiesAehnlich(UmsatzSchluessel(t), sicht.konto, EndToEnd(sicht.endToEnd), sicht.verwendung,
                                   sicht.name));
@@ -532,6 +534,7 @@ CFinAbgleich::Sicht CFinAbgleich::Lies(const Satz& s) const
     sicht.betrag = s.betrag;
     sicht.lesart = s.lesart;
     sicht.roh = s.roh;
+    sicht.valuta = s.valuta;
     std::string_view* const texte[4] = {&sicht.konto, &sicht.endToEnd, &sicht.verwendung, &sicht.name};
     size_t von = s.von;
     for (int k = 0; k < 4; ++k) {
@@ -539,6 +542,14 @@ CFinAbgleich::Sicht CFinAbgleich::Lies(const Satz& s) const
         von += s.laenge[k];
     }
     return sicht;
+}
+
+bool CFinAbgleich::Gefragt(const CDatum& datum, bool valuta) const
+{
+    // The bank sends again what it booked from the first day asked for on.
+    // A transaction dated by its value date may have been booked before
+    // that day: that it came again cannot be told.
+    return !m_ab.IsSet() || (!(datum < m_ab) && !valuta);
 }
 
 bool CFinAbgleich::HasFruehere(int32_t lesart) const
@@ -616,10 +627,12 @@ constexpr std::string_view kSepaFelder[] = {"EREF+", "KREF+", "MREF+", "CRED+", 
 
 // The letters of Windows-1252 above 0x7F as the second pass reads them:
 // the umlauts and ß spelt out, the others as their base letter, in
-// capitals. Empty for a byte that is no letter.
+// capitals; the euro sign as "EUR", as MT940, which has none, writes it.
+// Empty for a byte that is none of them.
 constexpr std::string_view Buchstabe(unsigned char c)
 {
     switch (c) {
+    case 0x80: return "EUR";             // €
     case 0xC4: case 0xE4: return "AE";   // Ä ä
     case 0xD6: case 0xF6: return "OE";   // Ö ö
     case 0xDC: case 0xFC: return "UE";   // Ü ü
@@ -691,6 +704,67 @@ void SepaFelder(std::string_view text, std::vector<std::string_view>& felder, st
     felder.erase(std::unique(felder.begin(), felder.end()), felder.end());
 }
 
+// Whether \p text is a creditor's reference: "RF", two check digits that
+// hold for the rest and one to 21 letters or digits, blanks anywhere (its
+// printed form groups it by four).
+bool IsReferenz(std::string_view text)
+{
+    char ref[25];
+    size_t n = 0;
+    for (const char z : text) {
+        if (z == ' ' || z == '\r')
+            continue;
+        const auto c = static_cast<unsigned char>(z);
+        const bool ziffer = c >= '0' && c <= '9';
+        const bool buchstabe = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        if (n == sizeof ref || (n < 2 ? (c | 0x20) != "rf"[n] : n < 4 ? !ziffer : !ziffer && !buchstabe))
+            return false;
+        ref[n++] = char(buchstabe ? c & ~0x20 : c);
+    }
+    if (n < 5)
+        return false;
+    // The rest, then "RF" and the check digits, letters as 10 to 35, is 1
+    // modulo 97.
+    unsigned rest = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const char c = ref[(k + 4) % n];
+        rest = c <= '9' ? (rest * 10 + unsigned(c - '0')) % 97 : (rest * 100 + unsigned(c - 'A' + 10)) % 97;
+    }
+    return rest == 1;
+}
+
+// \p text without the lines that are a creditor's reference, each after
+// its "SVWZ+" too, in \p ohne (a view of \p text where it has none); the
+// references go to \p referenzen as the second pass reads them.
+std::string_view OhneReferenzen(std::string_view text, std::string& ohne, std::string& referenzen)
+{
+    bool gefunden = false;
+    for (size_t von = 0, bis = 0; von < text.size(); von = bis + 1) {
+        bis = std::min(text.find('\n', von), text.size());
+        const std::string_view zeile = text.substr(von, bis - von);
+        const bool svwz = zeile.size() >= 5 && (zeile[0] | 0x20) == 's' && (zeile[1] | 0x20) == 'v' &&
+                          (zeile[2] | 0x20) == 'w' && (zeile[3] | 0x20) == 'z' && zeile[4] == '+';
+        const std::string_view rest = zeile.substr(svwz ? 5 : 0);
+        if (!IsReferenz(rest)) {
+            if (gefunden)
+                ohne.append(text.substr(von, std::min(bis + 1, text.size()) - von));
+            continue;
+        }
+        if (!gefunden) {
+            gefunden = true;
+            ohne.assign(text.substr(0, von));
+        }
+        ohne.append(zeile.substr(0, svwz ? 5 : 0));
+        ohne += '\n';
+        if (!referenzen.empty())
+            referenzen += '\n';
+        for (const char c : rest)
+            if (c != ' ' && c != '\r')
+                referenzen += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return gefunden ? std::string_view(ohne) : text;
+}
+
 }  // namespace
 
 void CFinAbgleich::Angeglichen(std::string_view text, std::string& out)
@@ -719,14 +793,25 @@ CFinAbgleich::Aehnlich CFinAbgleich::LiesAehnlich(uint64_t tag, std::string_view
     std::string& texte = m_aehnlichTexte;
     Angeglichen(konto, texte);
     a.konto = uint32_t(texte.size() - a.von);
-    // The id as given, else the one its purpose names.
-    m_puffer.clear();
-    Angeglichen(verwendung, m_puffer);
+    // The id as given, else the one its purpose names. A creditor's
+    // reference with a text beside it stands apart: MT940 gives the text
+    // alone, where camt gives both structured.
     std::vector<std::string_view>& felder = m_felder;
     std::string& eref = m_eref;
-    felder.clear();
-    eref.clear();
-    SepaFelder(m_puffer, felder, eref, m_vorn);
+    const auto felderVon = [&](std::string_view text) {
+        m_puffer.clear();
+        felder.clear();
+        eref.clear();
+        Angeglichen(text, m_puffer);
+        SepaFelder(m_puffer, felder, eref, m_vorn);
+    };
+    m_referenzen.clear();
+    felderVon(OhneReferenzen(verwendung, m_ohneReferenz, m_referenzen));
+    if (!m_referenzen.empty() &&
+        std::none_of(felder.begin(), felder.end(), [](std::string_view f) { return f.starts_with("SVWZ+"); })) {
+        m_referenzen.clear();
+        felderVon(verwendung);
+    }
     const size_t idVon = texte.size();
     Angeglichen(id, texte);
     if (std::string_view(texte).substr(idVon) == kKeine)
@@ -742,6 +827,8 @@ CFinAbgleich::Aehnlich CFinAbgleich::LiesAehnlich(uint64_t tag, std::string_view
     texte += '\n';
     Angeglichen(name, texte);
     a.texte = uint32_t(texte.size() - texteVon);
+    texte += m_referenzen;
+    a.referenzen = uint32_t(m_referenzen.size());
     // With a real id on both sides only the id counts; one on one side
     // only is a field the other's purpose lacks.
     const std::string_view k = std::string_view(texte).substr(a.von, a.konto);
@@ -762,8 +849,14 @@ bool CFinAbgleich::IsAehnlich(const Aehnlich& a, const Aehnlich& b) const
     const std::string_view ia = t.substr(a.von + a.konto, a.id), ib = t.substr(b.von + b.konto, b.id);
     if (!ia.empty() && !ib.empty())
         return ia == ib;
-    return ia.empty() && ib.empty() &&
-           t.substr(a.von + a.konto + a.id, a.texte) == t.substr(b.von + b.konto + b.id, b.texte);
+    if (!ia.empty() || !ib.empty())
+        return false;
+    const size_t ta = a.von + a.konto + a.id, tb = b.von + b.konto + b.id;
+    if (t.substr(ta, a.texte) != t.substr(tb, b.texte))
+        return false;
+    // A creditor's reference counts where both have one.
+    return a.referenzen == 0 || b.referenzen == 0 ||
+           t.substr(ta + a.texte, a.referenzen) == t.substr(tb + b.texte, b.referenzen);
 }
 
 void CFinAbgleich::AbgleichenAehnlich()
@@ -771,7 +864,7 @@ void CFinAbgleich::AbgleichenAehnlich()
     // Those of earlier versions that no earlier reading gave join those of
     // this version.
     for (const Satz& s : m_fruehere) {
-        if (m_ab.IsSet() && s.datum < m_ab)
+        if (!Gefragt(s.datum, s.valuta))
             continue;
         const Sicht t = Lies(s);
         m_ohne.push_back(LiesAehnlich(UmsatzSchluessel(t.datum, t.betrag), t.konto, EndToEnd(t.endToEnd), t.verwendung,

@@ -188,7 +188,8 @@ public:
         CDatum datum;
         int32_t betrag = 0;
         int32_t lesart = 0;
-        bool roh = false;   // FLAG_ROHVERGLEICH
+        bool roh = false;      // FLAG_ROHVERGLEICH
+        bool valuta = false;   // FLAG_VALUTA
         std::string_view konto, endToEnd, verwendung, name;
 
         static Sicht Von(const CBankingItem& t);
@@ -205,7 +206,9 @@ public:
     /// The first day the fetch asked the bank for: the second pass
     /// compares no stored transaction of a day before it, as the bank did
     /// not send that day again (a turnover dated by its value date may lie
-    /// before it). Unset: the fetched turnovers' earliest day.
+    /// before it), nor one dated by its value date (FLAG_VALUTA), as the
+    /// day it was booked, by which the bank sends it again, may lie before
+    /// it. Unset: the fetched turnovers' earliest day.
     void SetUmsatzAb(const CDatum& ab) { m_ab = ab; }
     /// The passes end early once \p stop is set (the run's Cancel); what
     /// they found then is not to be used.
@@ -236,12 +239,15 @@ public:
     /// party's account, and of the same end-to-end id where both have a
     /// real one ("NOTPROVIDED" is none); otherwise of the same purpose and
     /// name, each compared without blanks and line breaks, in any letter
-    /// case, its umlauts as spelt out ("ae", "ss") and its other letters as
-    /// their base letter, the purpose by its SEPA fields ("SVWZ+", "EREF+"
-    /// ...) in any order, however broken into lines (text before the first
-    /// field is the "SVWZ+" one; a field without a value or with
-    /// "NOTPROVIDED" is none, and a real id on one side only makes the
-    /// purposes differ). The stored ones alike take as many of them as
+    /// case, its umlauts as spelt out ("ae", "ss"), its other letters as
+    /// their base letter and the euro sign as "EUR", the purpose by its
+    /// SEPA fields ("SVWZ+", "EREF+" ...) in any order, however broken into
+    /// lines (text before the first field is the "SVWZ+" one; a field
+    /// without a value or with "NOTPROVIDED" is none, and a real id on one
+    /// side only makes the purposes differ), a line that is a creditor's
+    /// reference ("RF", its check digits and up to 21 letters or digits)
+    /// beside a text only where both have one (camt gives it structured,
+    /// MT940 the text alone). The stored ones alike take as many of them as
     /// they are, in order; where fewer answer, none is taken: which of the
     /// stored ones came again cannot be told; where more answer and they
     /// differ as the exact comparison reads them, none either: which is
@@ -252,9 +258,9 @@ public:
 
 private:
     /// How a text reads to the second pass: without blanks, line breaks
-    /// and control bytes, in capitals, its umlauts spelt out and its other
-    /// letters as their base letter; other bytes as they are. Appended to
-    /// \p out.
+    /// and control bytes, in capitals, its umlauts spelt out, its other
+    /// letters as their base letter and the euro sign as "EUR"; other
+    /// bytes as they are. Appended to \p out.
     static void Angeglichen(std::string_view text, std::string& out);
 
     struct Indizes;
@@ -266,23 +272,27 @@ private:
         int32_t betrag = 0;
         int32_t lesart = 0;
         bool roh = false;
+        bool valuta = false;
         size_t von = 0;
         uint32_t laenge[4] = {};
     };
     Sicht Lies(const Satz& s) const;
     // What the second pass compares of a transaction: its texts as they
-    // read to it (account, id, the purpose's fields and the name) one
-    // after another in m_aehnlichTexte.
+    // read to it (account, id, the purpose's fields and the name, its
+    // creditor's references) one after another in m_aehnlichTexte.
     struct Aehnlich {
         uint64_t tag = 0;          // day and amount (UmsatzSchluessel)
-        uint64_t schluessel = 0;   // a hash of what is compared
+        uint64_t schluessel = 0;   // a hash of what is compared but the references
         size_t von = 0;
-        uint32_t konto = 0, id = 0, texte = 0;
+        uint32_t konto = 0, id = 0, texte = 0, referenzen = 0;
     };
     Aehnlich LiesAehnlich(uint64_t tag, std::string_view konto, std::string_view id, std::string_view verwendung,
                           std::string_view name);
     bool IsAehnlich(const Aehnlich& a, const Aehnlich& b) const;
     bool IsTag(const CDatum& datum, int32_t betrag);
+    /// Whether the bank sent the stored transaction of \p datum again, as
+    /// the fetch asked for its day (\p valuta: FLAG_VALUTA).
+    bool Gefragt(const CDatum& datum, bool valuta) const;
     bool Stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
     const std::vector<CBankingItem>& m_neue;
@@ -295,7 +305,7 @@ private:
     std::vector<Aehnlich> m_ohne;
     std::string m_aehnlichTexte;
     // LiesAehnlich's room, kept from one transaction to the next.
-    std::string m_puffer, m_eref, m_vorn;
+    std::string m_puffer, m_eref, m_vorn, m_ohneReferenz, m_referenzen;
     std::vector<std::string_view> m_felder;
     // The fetched days and amounts (UmsatzSchluessel), made at the first
     // stored transaction without its turnover.

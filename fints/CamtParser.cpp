@@ -566,7 +566,8 @@ bool CamtParser::ReadEntry(const XJsonValue& ntry, XJsonValue& record)
     // booked, and comes again then; a booked one without it takes its
     // value date.
     CString datum = CamtDatum(ntry.GetMember("BookgDt"));
-    if (datum.IsEmpty()) {
+    const bool valuta = datum.IsEmpty();
+    if (valuta) {
         if (!IsGebucht(ntry))
             return false;
         datum = CamtDatum(ntry.GetMember("ValDt"));
@@ -588,6 +589,8 @@ bool CamtParser::ReadEntry(const XJsonValue& ntry, XJsonValue& record)
     record.SetMemberString("waehrung", waehrung);
     record.SetMemberBool("haben", credit);
     record.SetMemberString("datum", datum);
+    if (valuta)
+        record.SetMemberBool("valuta", true);
     record.SetMemberString("buchungtext", CollapseWhitespace(Text(ntry, "AddtlNtryInf")));
     XJsonValue frueher = record;
 

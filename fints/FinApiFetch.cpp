@@ -294,6 +294,7 @@ void CamtRecordToFinUmsatz(const XJsonValue& e, FinUmsatz& u)
     u.amount = e["betrag"].GetInt();
     u.bookingCode = e["buchungcode"].GetInt();
     u.date = e["datum"].ToString();
+    u.valuta = e["valuta"].GetInt() != 0;
     u.credit = e["haben"].GetInt() != 0 ? 1 : 0;
     u.balance = e["saldo"].GetInt();
     u.kind = e["type"].ToString() == "umsatz" ? 2 : 1;

@@ -190,6 +190,7 @@ public:
             u.kind = r.m_kind;
             u.credit = r.m_credit;
             u.date = FormatDatum(r.m_date);
+            u.valuta = r.m_valuta;
             u.amount = r.m_amount;
             u.balance = r.m_balance;
             u.statementNumber = r.m_statementNumber;

@@ -14,6 +14,10 @@ struct FinUmsatz {
     int32_t kind = 0;             ///< 1 balance, 2 turnover
     int32_t credit = 1;           ///< 1 for a credit (C mark), 0 for a debit
     CString date;                 ///< booking date text
+    /// Dated by its value date: the statement named no booking date (an
+    /// MT940 ":61:" without its entry date, a booked camt entry without
+    /// BookgDt). The day the bank booked it is not known.
+    bool valuta = false;
     int32_t amount = 0;
     int32_t balance = 0;          ///< the balance, or the running balance
     int32_t statementNumber = 0;  ///< MT940 statement number; 0 for camt

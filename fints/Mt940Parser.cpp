@@ -109,6 +109,7 @@ void Mt940Satz::Clear()
     m_kind = KIND_NONE;
     m_credit = 1;
     m_date.Clear();
+    m_valuta = false;
     m_amount = 0;
     m_balance = 0;
     m_statementNumber = 0;
@@ -540,6 +541,7 @@ bool CMt940Parser::ParseUmsatz(const CString& value, Mt940Satz& satz, bool* outO
         date = ReadYYMMDD(value, 0);
     // The entry date: four digits, or four blanks standing for none.
     int rest = 6;
+    bool gebucht = false;
     const CString entry = value.Mid(6, 4);
     if (LeadingDigitCount(value, 6) >= 4) {
         const int booking = std::atoi(entry);
@@ -550,8 +552,10 @@ bool CMt940Parser::ParseUmsatz(const CString& value, Mt940Satz& satz, bool* outO
         else if (date.GetMonth() == 12 && month == 1)
             ++year;
         CDatum bookingDate;
-        if (booking > 0 && bookingDate.SetDate(day, month, year))
+        if (booking > 0 && bookingDate.SetDate(day, month, year)) {
             date = bookingDate;
+            gebucht = true;
+        }
         rest = 10;
     } else if (entry == "    ") {
         rest = 10;
@@ -587,6 +591,7 @@ bool CMt940Parser::ParseUmsatz(const CString& value, Mt940Satz& satz, bool* outO
     satz.m_amount = negative ? -amount : amount;
     satz.m_credit = credit ? 1 : 0;
     satz.m_date = date;
+    satz.m_valuta = !gebucht;
     return true;
 }
 

@@ -56,6 +56,7 @@ struct Mt940Satz {
     int m_kind;                 // 1 balance (field 60 or 62), 2 turnover (61 with its 86)
     int m_credit;               // turnovers: 1 for C (RC), 0 for D (RD); balances keep 1
     CDatum m_date;              // balance date; turnover booking date, else value date
+    bool m_valuta;              // a turnover dated by its value date: field 61 named no booking date
     int32_t m_amount;           // turnover, signed by its effect on the balance
     int32_t m_balance;          // the balance; for a turnover the running balance after it
     int m_statementNumber;      // field 28

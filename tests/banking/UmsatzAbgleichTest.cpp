@@ -338,23 +338,55 @@ TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
         {"an umlaut as its base letter", {Gespeichert("SVWZ+Einkauf", "M\xFCller")}, {Geholt("SVWZ+Einkauf", "Muller")},
          {false}},
         {"a euro sign against none", {Gespeichert("SVWZ+Beitrag 10 \x80")}, {Geholt("SVWZ+Beitrag 10")}, {false}},
+        // MT940 has no euro sign: a bank writes "EUR" there.
+        {"a euro sign as EUR", {Gespeichert("SVWZ+Miete 750 \x80", "Hausverwaltung")},
+         {Geholt("SVWZ+MIETE 750 EUR", "Hausverwaltung")}, {true}},
+        {"EUR as a euro sign", {Gespeichert("SVWZ+Miete 750,00EUR")}, {Geholt("SVWZ+Miete 750,00\x80")}, {true}},
+        {"a euro sign against another currency", {Gespeichert("SVWZ+Miete 750 \x80")}, {Geholt("SVWZ+Miete 750 USD")},
+         {false}},
+        // camt gives a creditor's reference structured, MT940 its text alone.
+        {"a creditor's reference behind the text, on one side only",
+         {Gespeichert("SVWZ+Rechnung 4711\nRF18 5390 0754 7034\nEREF+NOTPROVIDED")},
+         {Geholt("EREF+NOTPROVIDED\nSVWZ+Rechnung 4711")}, {true}},
+        {"a creditor's reference before its text, on the other side only", {Gespeichert("SVWZ+Rechnung 4711")},
+         {Geholt("SVWZ+RF71 4711\nRechnung 4711")}, {true}},
+        {"the same reference, printed otherwise", {Gespeichert("SVWZ+Rechnung\nRF18539007547034")},
+         {Geholt("SVWZ+RECHNUNG\nrf18 5390 0754 7034")}, {true}},
+        {"another reference", {Gespeichert("SVWZ+Rechnung 4711\nRF18 5390 0754 7034")},
+         {Geholt("SVWZ+Rechnung 4711\nRF71 4711")}, {false}},
+        {"a reference on one side only, the text otherwise", {Gespeichert("SVWZ+Rechnung 4711\nRF71 4711")},
+         {Geholt("SVWZ+Rechnung 4712")}, {false}},
+        {"a reference the fetched one's text holds in its line", {Gespeichert("SVWZ+Rechnung 4711")},
+         {Geholt("SVWZ+Rechnung 4711 RF71 4711")}, {false}},
+        {"a reference without a text beside it: the text", {Gespeichert("", "Markt")},
+         {Geholt("SVWZ+RF18 5390 0754 7034", "Markt")}, {false}},
+        {"wrong check digits: a text", {Gespeichert("SVWZ+Rechnung 4711")}, {Geholt("SVWZ+Rechnung 4711\nRF99 4711")},
+         {false}},
+        {"two with other references, one stored without", {Gespeichert("SVWZ+Rechnung 4711")},
+         {Geholt("SVWZ+Rechnung 4711\nRF18 5390 0754 7034"), Geholt("SVWZ+Rechnung 4711\nRF71 4711")},
+         {false, false}},
+        {"two stored with other references, two fetched without",
+         {Gespeichert("SVWZ+Rechnung 4711\nRF18 5390 0754 7034"), Gespeichert("SVWZ+Rechnung 4711\nRF71 4711")},
+         {Geholt("SVWZ+Rechnung 4711"), Geholt("SVWZ+Rechnung 4711")}, {true, true}},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(FinBekannt(c.gespeichert, c.geholt), c.bekannt) << c.what;
 }
 
 // The second pass compares only stored transactions from the first day the
-// fetch asked for: the bank sent the days before it not again. It ends
-// without a finding once the run is cancelled.
+// fetch asked for: the bank sent the days before it not again. One dated by
+// its value date may have been booked before that day, whichever it is:
+// only a fetch that asked for no day compares it. The pass ends without a
+// finding once the run is cancelled.
 TEST(UmsatzAbgleich, TheSecondPassComparesOnlyTheDaysAskedForUntilCancelled)
 {
     const std::vector<FinUmsatz> umsaetze = {Geholt("SVWZ+EINKAUF NR 1")};
-    const CBankingItem gespeichert = Gespeichert("SVWZ+Einkauf Nr 1");   // of 4 December
     struct Case {
         const char* what;
         CDatum ab;
         bool abgebrochen;
         bool bekannt;
+        bool valuta = false;   // the stored one dated by its value date
     };
     const Case kCases[] = {
         {"asked from its day", CDatum(4, 12, 2025), false, true},
@@ -362,8 +394,13 @@ TEST(UmsatzAbgleich, TheSecondPassComparesOnlyTheDaysAskedForUntilCancelled)
         {"asked from the day after", CDatum(5, 12, 2025), false, false},
         {"asked for no day", CDatum(), false, true},
         {"cancelled", CDatum(4, 12, 2025), true, false},
+        {"dated by its value date, asked from that day", CDatum(4, 12, 2025), false, false, true},
+        {"dated by its value date, asked from long before", CDatum(1, 1, 2025), false, false, true},
+        {"dated by its value date, asked for no day", CDatum(), false, true, true},
     };
     for (const Case& c : kCases) {
+        CBankingItem gespeichert = Gespeichert("SVWZ+Einkauf Nr 1");   // of 4 December
+        gespeichert.SetFlag(CBankingItem::FLAG_VALUTA, c.valuta);
         std::vector<const FinUmsatz*> geholt = {&umsaetze[0]};
         std::vector<CBankingItem> neue(1);
         FinUmsatzToBankingItem(umsaetze[0], neue[0]);

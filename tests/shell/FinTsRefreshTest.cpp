@@ -1631,6 +1631,95 @@ TEST_F(FinTsRefreshTest, CamtTurnoversAnEarlierReadingStoredAreKnownAgain)
     }
 }
 
+// The same camt reports, stored by those builds into the data files of
+// tests/banking/data/frueher (texts of entities and character references
+// read as blanks, UTF-8 without a declaration read in the code page), sent
+// again by the bank with every letter as it is, declared UTF-8 or
+// ISO-8859-15: nothing is stored twice. A real second payment beside one
+// of those lands; where that build's reading gives it the stored one's
+// texts too (an umlaut the reading made a blank), which of the two the
+// stored one is cannot be told, and both land.
+TEST_F(FinTsRefreshTest, CamtTurnoversAnEarlierReadingStoredAreKnownInAnotherEncoding)
+{
+    m_bank.tanJobs = {};
+    m_bank.statementFormat = "camt";
+    const std::filesystem::path daten =
+        std::filesystem::path(TV_TEST_DATA_DIR).parent_path().parent_path() / "banking/data/frueher";
+    // The report in the code page, each letter as it is.
+    const auto imCodepage = [](std::string bericht) {
+        if (bericht.starts_with("\xEF\xBB\xBF"))
+            bericht.erase(0, 3);
+        if (!bericht.starts_with("<?xml"))
+            return Utf8ToCp1252(bericht);
+        for (const auto& [entitaet, buchstabe] : {std::pair<std::string, std::string>{"&auml;", "\xE4"},
+                                                  {"&ouml;", "\xF6"}, {"&uuml;", "\xFC"}, {"&#246;", "\xF6"},
+                                                  {"&#223;", "\xDF"}, {"&#xFC;", "\xFC"}, {"&#252;", "\xFC"}})
+            for (size_t at = bericht.find(entitaet); at != std::string::npos; at = bericht.find(entitaet, at))
+                bericht.replace(at, entitaet.size(), buchstabe);
+        bericht.erase(0, bericht.find("?>") + 2);
+        return bericht;
+    };
+    const auto gesendet = [](const std::string& cp1252, const std::string& kodierung) {
+        const std::string text = "<?xml version=\"1.0\" encoding=\"" + kodierung + "\"?>\n" + cp1252;
+        if (kodierung == "UTF-8")
+            return Cp1252ToUtf8(text);
+        std::string latin9 = text;
+        for (char& c : latin9)
+            c = char(Cp1252ToLatin9(static_cast<unsigned char>(c)));
+        return latin9;
+    };
+    struct Case {
+        const char* datei;   // the report, and the account that fetched it
+        int zweiteNeu;       // new of the page with the second payment
+    };
+    const Case kCases[] = {
+        {"camt-entitaeten.xml", 2},
+        {"camt-ohne-marke.xml", 1},
+        {"camt-marke.xml", 1},
+    };
+    for (const char* version : {"db649a3", "dfb8d8c"}) {
+        std::map<CString, DWORD> konten = AltesBuch(std::string("abruf-camt-") + version + ".tvl", "camt");
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(version) + ", " + c.datei);
+            ASSERT_EQ(konten.count(c.datei), 1u);
+            const DWORD id = konten[c.datei];
+            std::string bericht;
+            ASSERT_TRUE(ReadWholeFile((daten / c.datei).string().c_str(), bericht));
+            const std::string cp1252 = imCodepage(bericht);
+            const auto abrufen = [&](const std::string& page) {
+                m_bank.pages = {page};
+                const std::vector<CBankingItem> vorher = Umsaetze(id);
+                QueuePin(kPin, true);
+                ExpectRunDialog();
+                RowCommand(id, kRefresh);
+                EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+                EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+                const std::vector<CBankingItem> nachher = Umsaetze(id);
+                EXPECT_GE(nachher.size(), vorher.size());
+                for (size_t i = 0; i < std::min(vorher.size(), nachher.size()); ++i)
+                    EXPECT_EQ(nachher[i].m_verwendung, vorher[i].m_verwendung);   // stored ones stay as they were
+                return int(nachher.size()) - int(vorher.size());
+            };
+            for (const char* kodierung : {"UTF-8", "ISO-8859-15"}) {
+                SCOPED_TRACE(kodierung);
+                EXPECT_EQ(abrufen(gesendet(cp1252, kodierung)), 0);
+            }
+            // Beside the baker's, another one's of its day, amount and account.
+            const size_t at = cp1252.find("B\xE4" "ckerei M\xFCller");
+            ASSERT_NE(at, std::string::npos);
+            const size_t von = cp1252.rfind("<Ntry>", at), bis = cp1252.find("</Ntry>\n", at) + 8;
+            std::string zweiter = cp1252.substr(von, bis - von);
+            zweiter.replace(zweiter.find("M\xFCller"), 6, "M\xF6ller");
+            std::string mitZweitem = cp1252;
+            mitZweitem.insert(bis, zweiter);
+            EXPECT_EQ(abrufen(gesendet(mitZweitem, "UTF-8")), c.zweiteNeu);
+            const std::vector<CBankingItem> items = Umsaetze(id);
+            EXPECT_TRUE(std::any_of(items.begin(), items.end(),
+                                    [](const CBankingItem& t) { return t.m_name == "B\xE4" "ckerei M\xF6ller"; }));
+        }
+    }
+}
+
 // A card payment whose details' tag a line end cut (":" and "86:...") and
 // whose purpose it wrapped before a time's colon, as a build that read a cut
 // tag as the tag the two lines make but still ended the details at a line

@@ -24,6 +24,7 @@
 #include "tests/banking/AchtUmsaetze.h"
 #include "tests/banking/ZweiUmsaetze.h"
 #include "tests/fints/FakeFinBank.h"
+#include "tests/foundation/Utf16Bytes.h"
 
 namespace {
 
@@ -76,6 +77,53 @@ std::string MitUmlauten(std::string page)
                                   {"Zaehler", "Z\xC3\xA4hler"}})
         for (size_t at = page.find(aus); at != std::string::npos; at = page.find(aus, at + in.size()))
             page.replace(at, aus.size(), in);
+    return page;
+}
+
+/// The eight with amounts in euros in three purposes, written "EUR" as
+/// MT940, which has no euro sign, writes them.
+std::vector<AchtUmsatz> AchtMitEuro()
+{
+    std::vector<AchtUmsatz> acht = GetAchtUmsaetze();
+    acht[1].verwendung = "Miete Maerz 2025 850,00 EUR Wohnung 3 OG links";
+    acht[2].verwendung = "Rechnung 2025-0042 EUR 120,00 vielen Dank";
+    acht[3].verwendung = "Bestellung 4711 Fachbuch 19,99EUR";
+    return acht;
+}
+
+/// A camt page of AchtMitEuro with the euro sign where MT940 writes "EUR".
+std::string MitEuroZeichen(std::string page)
+{
+    for (const auto& [aus, in] : {std::pair<std::string, std::string>{"850,00 EUR", "850,00 \xE2\x82\xAC"},
+                                  {"EUR 120,00", "\xE2\x82\xAC 120,00"},
+                                  {"19,99EUR", "19,99\xE2\x82\xAC"}}) {
+        const size_t at = page.find(aus);
+        EXPECT_NE(at, std::string::npos) << aus;
+        if (at != std::string::npos)
+            page.replace(at, aus.size(), in);
+    }
+    return page;
+}
+
+/// A camt page of the eight with a creditor's reference for every purpose,
+/// given structured behind its text, or (\p alsText) with the purpose as
+/// the reference's text. MT940 gives the purpose alone.
+std::string MitReferenzen(std::string page, bool alsText)
+{
+    static const char* const kReferenzen[] = {"RF18 5390 0754 7034", "RF714711",         "RF40 2025 0042",
+                                              "RF47A1B2C3",          "RF76 MIET E032 025", "RF180815",
+                                              "RF28 HV20 2500 1",    "RF52BUCH4711"};
+    const std::string von = "<RmtInf><Ustrd>", bis = "</Ustrd></RmtInf>";
+    size_t k = 0;
+    for (size_t at = page.find(von); at != std::string::npos; at = page.find(von, at + 1), ++k) {
+        const size_t ende = page.find(bis, at);
+        const std::string text = page.substr(at + von.size(), ende - at - von.size());
+        const std::string referenz = std::string("<CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry><Issr>ISO</Issr>"
+                                                 "</Tp><Ref>") + kReferenzen[k % 8] + "</Ref></CdtrRefInf>";
+        page.replace(at, ende + bis.size() - at,
+                     alsText ? "<RmtInf><Strd>" + referenz + "<AddtlRmtInf>" + text + "</AddtlRmtInf></Strd></RmtInf>"
+                             : von + text + "</Ustrd><Strd>" + referenz + "</Strd></RmtInf>");
+    }
     return page;
 }
 
@@ -237,34 +285,49 @@ TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
 // spelt out is taken for that one sent again in another shape. Where the
 // fetch did not ask for the stored one's day (a payment booked today with
 // last week's value date, without its booking date in MT940), it is
-// stored.
+// stored. So it is where the stored one is dated by its value date, as its
+// statement named no booking date (MT940's ":61:" without it, a camt entry
+// without BookgDt): booked before its value date, and before the first day
+// the next fetch asked for, the bank did not send it again.
 TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIsTakenForIt)
 {
+    // Dated by their value date, 1 December, without their booking date.
     const auto mt940Valuta = [](const ZweiUmsaetzeText& u) {
-        // Booked on 8 December, valued on 1 December: ":61:" without its
-        // booking date.
         std::string s = ZweiUmsaetzeMt940({u});
         s.replace(s.find(":61:2512011201DR"), 16, ":61:251201DR");
         return s;
     };
+    const auto camtValuta = [](const ZweiUmsaetzeText& u) {
+        std::string s = ZweiUmsaetzeCamt({u}, &Cp1252ToUtf8);
+        s.replace(s.find("<BookgDt><Dt>2025-12-01</Dt></BookgDt>"), 38,
+                  "<Sts><Cd>BOOK</Cd></Sts><ValDt><Dt>2025-12-01</Dt></ValDt>");
+        return s;
+    };
+    // Which of the two is dated by its value date.
+    enum Valuta { Keiner, Zweiter, Erster };
     struct Case {
         const char* paar;
         const char* format;
         bool umgekehrt;
         bool frueher;   // the first stored by an earlier version
-        bool valuta;    // the fetch asked from 8 December, the second dated by its value
+        // Zweiter: booked on 8 December, the fetch asking from that day;
+        // Erster: booked before 28 November, the next fetch asking from
+        // that day.
+        Valuta valuta;
         size_t gespeichert;
     };
-    // Every such pair, in each format, order and book; dated by its value,
-    // in MT940.
+    // Every such pair, in each format, order and book; the second dated by
+    // its value, in MT940; the first, in both formats.
     std::vector<Case> kCases;
     for (const char* paar : {"a blank less", "a blank inside a number", "letter case", "a line break for a blank",
                              "an umlaut spelt out"})
         for (const bool umgekehrt : {false, true})
             for (const bool frueher : {false, true}) {
-                kCases.push_back({paar, "940", umgekehrt, frueher, false, 1});
-                kCases.push_back({paar, "camt", umgekehrt, frueher, false, 1});
-                kCases.push_back({paar, "940", umgekehrt, frueher, true, 2});
+                kCases.push_back({paar, "940", umgekehrt, frueher, Keiner, 1});
+                kCases.push_back({paar, "camt", umgekehrt, frueher, Keiner, 1});
+                kCases.push_back({paar, "940", umgekehrt, frueher, Zweiter, 2});
+                kCases.push_back({paar, "940", umgekehrt, frueher, Erster, 2});
+                kCases.push_back({paar, "camt", umgekehrt, frueher, Erster, 2});
             }
     for (const Case& c : kCases) {
         const auto paar = std::find_if(GetZweiUmsaetze().begin(), GetZweiUmsaetze().end(),
@@ -272,7 +335,8 @@ TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIs
         ASSERT_NE(paar, GetZweiUmsaetze().end());
         SCOPED_TRACE(std::string(c.paar) + ", " + c.format + (c.umgekehrt ? ", the second first" : "") +
                      (c.frueher ? ", the first stored by an earlier version" : "") +
-                     (c.valuta ? ", the second by its value date" : ""));
+                     (c.valuta == Zweiter ? ", the second by its value date"
+                      : c.valuta == Erster ? ", the first by its value date" : ""));
         const std::string camt = "camt";
         bank.statementFormat = c.format;
         const auto seite = [&](const ZweiUmsaetzeText& u) {
@@ -284,15 +348,18 @@ TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIs
         CBankingKonto konto;
         ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
         CString fehler;
-        bank.pages = {seite(x)};
+        bank.pages = {c.valuta != Erster ? seite(x) : c.format == camt ? camtValuta(x) : mt940Valuta(x)};
         EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
-        if (c.frueher)
-            for (CBankingItem t : Umsaetze(id)) {
+        for (CBankingItem t : Umsaetze(id)) {
+            EXPECT_EQ(t.GetFlag(CBankingItem::FLAG_VALUTA), c.valuta == Erster);
+            if (c.frueher) {
                 t.m_lesart = 0;
                 EXPECT_TRUE(GetMainStore().SaveRecord(t));
             }
-        bank.pages = {c.valuta ? mt940Valuta(y) : seite(y)};
-        konto.m_abrufDatum = c.valuta ? CDatum(8, 12, 2025) : CDatum(1, 12, 2025);
+        }
+        bank.pages = {c.valuta == Zweiter ? mt940Valuta(y) : seite(y)};
+        konto.m_abrufDatum = c.valuta == Zweiter ? CDatum(8, 12, 2025)
+                             : c.valuta == Erster ? CDatum(28, 11, 2025) : CDatum(1, 12, 2025);
         EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
         const std::vector<CBankingItem> stored = Umsaetze(id);
         ASSERT_EQ(stored.size(), c.gespeichert);
@@ -359,10 +426,76 @@ TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwoWhenTheFormatChanges)
     }
 }
 
+// What camt and MT940 write two ways, a creditor's reference (camt's
+// structured, MT940's left out) and the euro sign (MT940's "EUR"), reads
+// as one only where that tells which payment a stored one is. Two payments
+// of a day, amount and account that their references tell apart stay two
+// in camt however they come; sent again in MT940, where both read alike,
+// the stored ones take as many. Where the stored one may be either of two
+// camt payments of other references, neither is taken: both are stored,
+// the stored one again, visible. An amount in euros is another text than
+// one without its currency.
+TEST_F(FinTsWorkerTest, WhatTheFormatsWriteTwoWaysTellsTwoPaymentsApart)
+{
+    const auto text = [](const char* verwendung) { return ZweiUmsaetzeText(ZweiUmsaetze::Verwendung, verwendung); };
+    // A line that is a reference goes into camt's structured remittance.
+    const auto seite = [](const std::string& format, const std::vector<ZweiUmsaetzeText>& umsaetze) {
+        if (format != "camt")
+            return ZweiUmsaetzeMt940(umsaetze);
+        std::string page = ZweiUmsaetzeCamt(umsaetze, &Cp1252ToUtf8);
+        for (size_t at = page.find("<Ustrd>RF"); at != std::string::npos; at = page.find("<Ustrd>RF", at)) {
+            const size_t ende = page.find("</Ustrd>", at);
+            page.replace(at, ende + 8 - at, "<Strd><CdtrRefInf><Ref>" + page.substr(at + 7, ende - at - 7) +
+                                                "</Ref></CdtrRefInf></Strd>");
+        }
+        return page;
+    };
+    const ZweiUmsaetzeText a = text("Rechnung 4711\nRF18 5390 0754 7034"), b = text("Rechnung 4711\nRF714711");
+    const ZweiUmsaetzeText ohne = text("Rechnung 4711");
+    struct Case {
+        const char* what;
+        const char* erstesFormat;
+        std::vector<ZweiUmsaetzeText> erste;
+        const char* format;
+        std::vector<ZweiUmsaetzeText> zweite;
+        size_t gespeichert;
+    };
+    const Case kCases[] = {
+        {"another reference beside the first", "camt", {a}, "camt", {a, b}, 2},
+        {"another reference alone", "camt", {a}, "camt", {b}, 2},
+        {"two references, then both from MT940", "camt", {a, b}, "940", {ohne, ohne}, 2},
+        {"one reference, then two from MT940", "camt", {a}, "940", {ohne, ohne}, 2},
+        {"MT940, then two of other references", "940", {ohne}, "camt", {a, b}, 3},
+        {"a euro sign, then EUR beside it", "camt", {text("Miete 750 \x80")}, "camt",
+         {text("Miete 750 \x80"), text("Miete 750 EUR")}, 2},
+        {"EUR, then two euro signs from camt", "940", {text("Miete 750 EUR")}, "camt",
+         {text("Miete 750 \x80"), text("Miete 750 \x80")}, 2},
+        {"a euro sign, then none from MT940", "camt", {text("Beitrag 10 \x80")}, "940", {text("Beitrag 10")}, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        bank.statementFormat = c.erstesFormat;
+        bank.pages = {seite(c.erstesFormat, c.erste)};
+        const DWORD id = AddKonto(c.erstesFormat);
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        CString fehler;
+        EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        ASSERT_EQ(Umsaetze(id).size(), c.erste.size());
+        bank.statementFormat = c.format;
+        bank.pages = {seite(c.format, c.zweite)};
+        konto.m_abrufDatum = CDatum(1, 12, 2025);   // asked from their day
+        EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        EXPECT_EQ(Umsaetze(id).size(), c.gespeichert);
+    }
+}
+
 // Eight turnovers of five days fetched once, then sent again by the bank in
 // another shape: MT940 with its subfields broken at blanks, camt.052 after
 // MT940 (the bank dropped MT940 from its parameters), MT940 after camt,
-// camt and MT940 in capitals. Each is stored once and is not new again.
+// camt and MT940 in capitals, with what camt writes otherwise than MT940:
+// umlauts, euro signs, creditor's references. Each is stored once and is
+// not new again.
 TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
 {
     const std::vector<AchtUmsatz>& acht = GetAchtUmsaetze();
@@ -385,6 +518,19 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
         {"MT940 with the umlauts of camt spelt out", "camt", MitUmlauten(AchtCamt(acht)), "940", AchtMt940(acht)},
         {"camt with the umlauts MT940 spelt out", "940", AchtMt940(acht, AchtZu27, AchtZu27, true), "camt",
          MitUmlauten(AchtCamt(acht))},
+        // MT940 has no euro sign: the bank writes "EUR" there.
+        {"MT940 with camt's euro signs as EUR", "camt", MitEuroZeichen(AchtCamt(AchtMitEuro())), "940",
+         AchtMt940(AchtMitEuro())},
+        {"camt with euro signs after MT940 in capitals", "940",
+         AchtMt940(AchtMitEuro(), AchtAnLeerzeichen, AchtAnLeerzeichen, true), "camt",
+         MitEuroZeichen(AchtCamt(AchtMitEuro()))},
+        // MT940 gives the text of a creditor's reference alone.
+        {"MT940 after camt with creditor's references", "camt", MitReferenzen(AchtCamt(acht), false), "940",
+         AchtMt940(acht)},
+        {"MT940 in capitals after camt with references and their texts structured", "camt",
+         MitReferenzen(AchtCamt(acht), true), "940", AchtMt940(acht, AchtAnLeerzeichen, AchtAnLeerzeichen, true)},
+        {"camt with references and their texts structured after MT940", "940", AchtMt940(acht), "camt",
+         MitReferenzen(AchtCamt(acht), true)},
     };
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.what);
@@ -410,6 +556,74 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
         for (const CBankingItem& t : stored)
             EXPECT_FALSE(t.IsNeu()) << t.m_verwendung.GetString();
     }
+}
+
+// A camt report of ISO-8859-15 that the versions before this one read as
+// ISO-8859-1, its euro sign as "\xA4" and Š as "\xA6", and stored so, marked as
+// the version before (d2adbc0, 5217ac1) or as one before the marks
+// (3cf7aba): when the bank sends the report again in another encoding,
+// every letter as it is, also with creditor's references those versions
+// did not read, nothing is stored twice, and a real second payment beside
+// one of those lands.
+TEST_F(FinTsWorkerTest, TurnoversAVersionBeforeReadFromIso885915AreKnownInAnotherEncoding)
+{
+    std::vector<AchtUmsatz> acht = GetAchtUmsaetze();
+    acht[1].verwendung = "Miete M\xE4rz 2025 850,00 \x80 Wohnung 3 OG links";
+    acht[3].name = "\x8Akoda Autohaus M\xFCller";
+    acht[7].verwendung = "Tankstelle Nord \x80 61,20 \x8C" "l";
+    // Texts in the code page, declared \p kodierung, in its bytes.
+    const auto bericht = [](std::string cp1252, const std::string& kodierung) {
+        cp1252.replace(cp1252.find("UTF-8"), 5, kodierung);
+        if (kodierung == "UTF-8")
+            return Cp1252ToUtf8(cp1252);
+        if (kodierung == "ISO-8859-1") {
+            for (char& c : cp1252)
+                c = char(Cp1252ToLatin9(static_cast<unsigned char>(c)));   // as ISO-8859-15 holds them
+        }
+        if (kodierung == "UTF-16")
+            return Utf16Bytes(Cp1252ToUtf8(cp1252), true, true);
+        return cp1252;
+    };
+    bank.statementFormat = "camt";
+    for (const int32_t lesart : {CBankingItem::kLesartCamtLatin1, 0})
+        for (const char* kodierung : {"UTF-8", "windows-1252", "UTF-16"})
+            for (const bool referenzen : {false, true}) {
+                SCOPED_TRACE(std::string(kodierung) + ", stored with the mark " + std::to_string(lesart) +
+                             (referenzen ? ", now with references" : ""));
+                const auto wieder = [&](const std::vector<AchtUmsatz>& umsaetze) {
+                    return bericht(referenzen ? MitReferenzen(AchtCamt(umsaetze), false) : AchtCamt(umsaetze), kodierung);
+                };
+                const DWORD id = AddKonto("camt");
+                CBankingKonto konto;
+                ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+                CString fehler;
+                // As those versions read the report of ISO-8859-15: its bytes as ISO-8859-1.
+                bank.pages = {bericht(AchtCamt(acht), "ISO-8859-1")};
+                ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                std::vector<CBankingItem> vorher = Umsaetze(id);
+                ASSERT_EQ(vorher.size(), acht.size());
+                EXPECT_EQ(std::count_if(vorher.begin(), vorher.end(),
+                                        [](const CBankingItem& t) { return t.m_verwendung.Find('\xA4') >= 0; }),
+                          2);
+                for (CBankingItem& t : vorher) {
+                    t.m_lesart = lesart;
+                    EXPECT_TRUE(GetMainStore().SaveRecord(t));
+                }
+                bank.pages = {wieder(acht)};
+                konto.m_abrufDatum = CDatum(3, 3, 2025);   // the bank sends the days asked for again
+                ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                EXPECT_EQ(Umsaetze(id).size(), acht.size());
+                // Beside the rent, another payment of its day, amount and account.
+                std::vector<AchtUmsatz> mitZweiter = acht;
+                mitZweiter.insert(mitZweiter.begin() + 2, acht[1]);
+                mitZweiter[2].verwendung += " Stellplatz";
+                bank.pages = {wieder(mitZweiter)};
+                ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                const std::vector<CBankingItem> nachher = Umsaetze(id);
+                ASSERT_EQ(nachher.size(), acht.size() + 1);
+                EXPECT_NE(nachher.back().m_verwendung.Find("Wohnung 3 OG links Stellplatz"), -1)
+                    << nachher.back().m_verwendung.GetString();
+            }
 }
 
 // A turnover stored by this version is compared as this version reads it,
