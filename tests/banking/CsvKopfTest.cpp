@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -541,9 +543,21 @@ protected:
     }
 
     /// A new account of \p bank as its set-up leaves it: the definition and
-    /// the copy of the sample in the data folder.
+    /// the copy of the sample in the data folder. The transactions of the
+    /// cases before are gone from the book: each import and each look at
+    /// what it stored goes through the stored transactions, which would
+    /// otherwise grow with every case.
     CBankingKonto Einrichten(const Bank& bank, const char* muster)
     {
+        std::vector<DWORD> ids;
+        for (CBankingItem t; t.ReadNext();)
+            ids.push_back(t.GetId());
+        for (const DWORD id : ids) {
+            CBankingItem t;
+            EXPECT_TRUE(GetMainStore().LoadRecord(t, id));
+            t.SetStatus(0);
+            EXPECT_TRUE(GetMainStore().SaveRecord(t));
+        }
         CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, bank.name);
         CsvImportDef& def = konto.m_csvImport;
         def.m_musterDatei = muster;
@@ -554,8 +568,12 @@ protected:
         def.m_format.m_datumsFormat = bank.datumsFormat;
         for (const auto& [slot, spalte] : bank.spalten)
             def.m_format.m_spalten[slot] = spalte;
+        // Written only when it changes: most cases set up from the sample before.
         const CString pfad = GetDataFile(muster);
-        EXPECT_TRUE(WriteFileAtomic(pfad, Sample(bank)));
+        const std::string sample = Sample(bank);
+        std::ifstream alt(pfad.GetString(), std::ios::binary);
+        if (std::string(std::istreambuf_iterator<char>(alt), std::istreambuf_iterator<char>()) != sample)
+            EXPECT_TRUE(WriteFileAtomic(pfad, sample));
         CStringArray lines;
         EXPECT_TRUE(ReadTextLines(lines, pfad, def.m_zeichensatz));
         def.m_spaltenzahl = CountCsvColumns(lines, def.m_feldtrenner);
@@ -576,7 +594,8 @@ protected:
     Lines Stored(const CBankingKonto& konto)
     {
         Lines out;
-        for (const CBankingItem& t : All<CBankingItem>()) {
+        // Read one by one: the store holds the transactions of every case before.
+        for (CBankingItem t; t.ReadNext();) {
             if (DWORD(t.m_kontoId) != konto.GetId())
                 continue;
             CString s;
@@ -635,16 +654,21 @@ protected:
     {
         if (messages.size() != 1)
             return false;
-        if (messages[0] == KopfFehlt(bank))
+        const CString& m = messages[0];
+        if (m == KopfFehlt(bank))
             return true;
-        for (const auto& [slot, spalte] : bank.spalten)
-            for (size_t andere = 0; andere < bank.kopf.size() && size_t(spalte) < kopf.size(); ++andere)
-                if (messages[0] == Verschoben(bank, kopf, spalte, int(andere)))
-                    return true;
-        for (size_t a = 0; a < bank.kopf.size() && a < kopf.size(); ++a)
-            for (size_t b = a + 1; b < bank.kopf.size() && b < kopf.size(); ++b)
-                if (messages[0] == Umbenannt(bank, kopf, int(a), int(b)))
-                    return true;
+        // Each kind of refusal is known by words of its own before its
+        // cells are compared: there are many to compare.
+        if (m.Find("Das ist in der Musterdatei die") >= 0)
+            for (const auto& [slot, spalte] : bank.spalten)
+                for (size_t andere = 0; andere < bank.kopf.size() && size_t(spalte) < kopf.size(); ++andere)
+                    if (m == Verschoben(bank, kopf, spalte, int(andere)))
+                        return true;
+        if (m.Find("nur umbenannt oder ihre Pl\xE4tze") >= 0)
+            for (size_t a = 0; a < bank.kopf.size() && a < kopf.size(); ++a)
+                for (size_t b = a + 1; b < bank.kopf.size() && b < kopf.size(); ++b)
+                    if (m == Umbenannt(bank, kopf, int(a), int(b)))
+                        return true;
         return false;
     }
 
@@ -851,7 +875,7 @@ protected:
     std::vector<std::string> Gelesen(const CBankingKonto& konto)
     {
         std::vector<std::string> out;
-        for (const CBankingItem& t : All<CBankingItem>()) {
+        for (CBankingItem t; t.ReadNext();) {
             if (DWORD(t.m_kontoId) != konto.GetId())
                 continue;
             CString s;
