@@ -1560,6 +1560,11 @@ TEST_F(CsvSpaltenTauschTest, ExchangesHeadedWithOtherWordsAreRefusedAndHarmlessR
         {"big bank", 15, 16, "Einnahmen", "Ausgaben", 15, 16},
         {"big bank", 15, 16, "Credit", "Debit", 15, 16},
         {"big bank", 15, 16, "Zugang", "Abgang", 15, 16},
+        {"big bank", 15, 16, "Zubuchung", "Abbuchung", 15, 16},
+        {"big bank", 15, 16, "Eing\xE4nge", "Ausg\xE4nge", 15, 16},
+        {"big bank", 15, 16, "Einnahme", "Ausgabe", 15, 16},
+        {"big bank", 15, 16, "Kredit", "Debet", 15, 16},
+        {"big bank", 15, 16, "Gutschriften", "Lastschriften", 15, 16},
         {"card bank, English: paid out", 2, 3, "Paid In", "Paid Out", 2, 3},
         {"card bank, English: paid out", 2, 3, "Money in", "Money out", 2, 3},
         // The amount and the amount in another currency: dollars as euros.
@@ -1624,6 +1629,12 @@ TEST_F(CsvSpaltenTauschTest, ExchangesHeadedWithOtherWordsAreRefusedAndHarmlessR
         {"direct bank, newest first", 4, "Text"},
         {"savings bank, camt layout", 4, "Text"},
         {"cooperative bank, new layout", 10, "Text"},
+        // The debit and the credit in other words for them, once read as dates.
+        {"big bank", 15, "Abbuchung"},
+        {"big bank", 16, "Zubuchung"},
+        {"big bank", 15, "Lastschriften"},
+        {"big bank", 16, "Zug\xE4nge"},
+        {"card bank, English: paid out", 2, "Debet"},
     };
     for (const Umbenennung& u : harmlos) {
         const Bank& b = bank(u.bank);
