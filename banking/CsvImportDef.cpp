@@ -22,6 +22,7 @@ void CsvFormat::Reset()
     m_sollKennzeichen = "S";
     m_habenKennzeichen = "H";
     m_festeWaehrung.Empty();
+    m_zahlerSpalte = m_empfaengerSpalte = -1;
 }
 
 void CsvFormat::Serialize(CVarArchiv& ar)
@@ -553,6 +554,13 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
     item.m_betrag = std::abs(betrag);
     if (debit)
         item.m_betrag = -item.m_betrag;
+    // Of a payer and a payee the other party: the account holder is the one
+    // the line does not name.
+    if (m_zahlerSpalte >= 0 && m_empfaengerSpalte >= 0 && IsAssigned(SLOT_NAME)) {
+        CString name = fields.GetAt(item.m_betrag < 0 ? m_empfaengerSpalte : m_zahlerSpalte);
+        name.Replace('\0', ' ');
+        item.m_name = name.Trim(' ');
+    }
     const bool dated = item.m_datum.GetStoredDay() > 0;
     // A damaged line is refused whether it looks dated or not; an amount
     // too large in a dated one still refuses the file.

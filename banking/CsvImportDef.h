@@ -96,6 +96,10 @@ public:
     /// else the one written beside its amounts. An amount or fee written in
     /// another currency ("12,50 USD" in a line of EUR) fills \p fehler: it
     /// would be stored as the line's.
+    ///
+    /// With the payer's and the payee's columns given (m_zahlerSpalte,
+    /// m_empfaengerSpalte), the line's name is its other party: the payee
+    /// of a debit, the payer of a credit.
     bool ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler = nullptr,
                    DateiDezimalzeichen datei = DateiDezimalzeichen::Keines, CsvDezimalBlick* blick = nullptr) const;
     /// Whether a line holds a date or an amount where this format reads
@@ -130,6 +134,11 @@ public:
     CString m_sollKennzeichen;
     CString m_habenKennzeichen;
     CString m_festeWaehrung;
+    // Where the file's heading names the payer and the payee of a line in
+    // two columns, one of them the name's: those columns, -1 when not. The
+    // import finds them in the heading of each file; they are not stored.
+    int32_t m_zahlerSpalte = -1;
+    int32_t m_empfaengerSpalte = -1;
 };
 
 /// The whole import definition of a CSV bank account.

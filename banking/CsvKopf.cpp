@@ -67,17 +67,24 @@ enum KopfRang : int {
     RANG_SCHWACH = 0,   // "Buchung": the booking date when nothing else is said
     RANG_TEXT = 1,
     RANG_WAEHRUNG = 2,
-    RANG_BETRAG = 3,
-    RANG_KONTO = 4,
-    RANG_ANDERES = 5,
-    RANG_DATUM = 6,
+    RANG_BETRAG_SCHWACH = 3,   // "Lastschrift": the debit, unless an amount's word says more
+    RANG_BETRAG = 4,
+    RANG_KONTO = 5,
+    RANG_ANDERES = 6,
+    RANG_DATUM = 7,
 };
 
 // A word's flags: it counts only as a word of its own ("Tag", not the
-// "tag" of "Tags"; "Name", not that of "Bankname"), and it makes an amount
-// one in another currency ("Fremdw\xE4hrung", "Ursprungs-", "Original").
+// "tag" of "Tags"; "Name", not that of "Bankname"); it makes an amount
+// one in another currency ("Fremdw\xE4hrung", "Ursprungs-", "Original");
+// it names the one who pays or the one who is paid ("Zahlungspflichtiger",
+// "Empf\xE4nger"), or makes a name one of neither ("Abweichender Empf\xE4nger",
+// the ultimate payee).
 constexpr unsigned WORT_GANZ = 1u << 0;
 constexpr unsigned WORT_FREMD = 1u << 1;
+constexpr unsigned WORT_ZAHLER = 1u << 2;
+constexpr unsigned WORT_EMPFAENGER = 1u << 3;
+constexpr unsigned WORT_KEINE_ROLLE = 1u << 4;
 
 // A date's word that names neither date on its own ("Datum", "Date"): the
 // booking date, unless another word says which.
@@ -97,17 +104,28 @@ constexpr KopfWort kKopfWoerter[] = {
     // Dates.
     {"datum", KOPF_DATUM_OFFEN, RANG_DATUM, 0},
     {"date", KOPF_DATUM_OFFEN, RANG_DATUM, WORT_GANZ},
+    {"dates", KOPF_DATUM_OFFEN, RANG_DATUM, WORT_GANZ},
     {"tag", KOPF_DATUM_OFFEN, RANG_DATUM, WORT_GANZ},
+    {"tage", KOPF_DATUM_OFFEN, RANG_DATUM, WORT_GANZ},
     {"buchungstag", KOPF_BUCHUNGSTAG, RANG_DATUM, 0},
     {"booking", KOPF_BUCHUNGSTAG, RANG_SCHWACH, WORT_GANZ},
+    {"bookings", KOPF_BUCHUNGSTAG, RANG_SCHWACH, WORT_GANZ},
+    {"posting", KOPF_BUCHUNGSTAG, RANG_SCHWACH, WORT_GANZ},
+    {"posted", KOPF_BUCHUNGSTAG, RANG_SCHWACH, WORT_GANZ},
     {"buchung", KOPF_BUCHUNGSTAG, RANG_SCHWACH, 0},
     {"valuta", KOPF_VALUTA, RANG_DATUM, 0},
     {"wertstellung", KOPF_VALUTA, RANG_DATUM, 0},
-    {"wert", KOPF_VALUTA, RANG_DATUM, WORT_GANZ},
+    {"wertdatum", KOPF_VALUTA, RANG_DATUM, 0},
+    // "Wert" alone is the value date; beside other words it may be any value
+    // ("Option 1 Wert").
+    {"wert", KOPF_VALUTA, RANG_SCHWACH, WORT_GANZ},
     {"valuedate", KOPF_VALUTA, RANG_DATUM, 0},
+    {"valuation", KOPF_VALUTA, RANG_SCHWACH, WORT_GANZ},
     // Amounts.
     {"betrag", KOPF_BETRAG, RANG_BETRAG, 0},
+    {"betraege", KOPF_BETRAG, RANG_BETRAG, 0},
     {"umsatz", KOPF_BETRAG, RANG_BETRAG, 0},
+    {"umsaetze", KOPF_BETRAG, RANG_BETRAG, 0},
     {"amount", KOPF_BETRAG, RANG_BETRAG, 0},
     {"brutto", KOPF_BETRAG, RANG_BETRAG, 0},
     {"gross", KOPF_BETRAG, RANG_BETRAG, WORT_GANZ},
@@ -115,9 +133,16 @@ constexpr KopfWort kKopfWoerter[] = {
     {"bedrag", KOPF_BETRAG, RANG_BETRAG, 0},
     {"soll", KOPF_SOLL, RANG_BETRAG, 0},
     {"debit", KOPF_SOLL, RANG_BETRAG, 0},
+    {"debet", KOPF_SOLL, RANG_BETRAG, WORT_GANZ},
+    {"debets", KOPF_SOLL, RANG_BETRAG, WORT_GANZ},
     {"ausgang", KOPF_SOLL, RANG_BETRAG, 0},
+    {"ausgaenge", KOPF_SOLL, RANG_BETRAG, 0},
+    {"ausgabe", KOPF_SOLL, RANG_BETRAG, 0},
     {"ausgaben", KOPF_SOLL, RANG_BETRAG, 0},
     {"abgang", KOPF_SOLL, RANG_BETRAG, 0},
+    {"abgaenge", KOPF_SOLL, RANG_BETRAG, 0},
+    {"abbuchung", KOPF_SOLL, RANG_BETRAG, 0},
+    {"lastschrift", KOPF_SOLL, RANG_BETRAG_SCHWACH, 0},
     {"belastung", KOPF_SOLL, RANG_BETRAG, 0},
     {"auszahlung", KOPF_SOLL, RANG_BETRAG, 0},
     {"paidout", KOPF_SOLL, RANG_BETRAG, 0},
@@ -125,9 +150,15 @@ constexpr KopfWort kKopfWoerter[] = {
     {"withdrawal", KOPF_SOLL, RANG_BETRAG, 0},
     {"haben", KOPF_HABEN, RANG_BETRAG, 0},
     {"credit", KOPF_HABEN, RANG_BETRAG, 0},
+    {"kredit", KOPF_HABEN, RANG_BETRAG, WORT_GANZ},
+    {"kredite", KOPF_HABEN, RANG_BETRAG, WORT_GANZ},
     {"eingang", KOPF_HABEN, RANG_BETRAG, 0},
+    {"eingaenge", KOPF_HABEN, RANG_BETRAG, 0},
+    {"einnahme", KOPF_HABEN, RANG_BETRAG, 0},
     {"einnahmen", KOPF_HABEN, RANG_BETRAG, 0},
     {"zugang", KOPF_HABEN, RANG_BETRAG, 0},
+    {"zugaenge", KOPF_HABEN, RANG_BETRAG, 0},
+    {"zubuchung", KOPF_HABEN, RANG_BETRAG, 0},
     {"gutschrift", KOPF_HABEN, RANG_BETRAG, 0},
     {"einzahlung", KOPF_HABEN, RANG_BETRAG, 0},
     {"paidin", KOPF_HABEN, RANG_BETRAG, 0},
@@ -142,9 +173,12 @@ constexpr KopfWort kKopfWoerter[] = {
     {"auslagenersatz", KOPF_GEBUEHR, RANG_BETRAG, 0},
     {"fee", KOPF_GEBUEHR, RANG_BETRAG, WORT_GANZ},
     {"fees", KOPF_GEBUEHR, RANG_BETRAG, WORT_GANZ},
+    {"charge", KOPF_GEBUEHR, RANG_BETRAG, 0},
     {"charges", KOPF_GEBUEHR, RANG_BETRAG, 0},
     {"saldo", KOPF_SALDO, RANG_BETRAG, 0},
+    {"salden", KOPF_SALDO, RANG_BETRAG, 0},
     {"kontostand", KOPF_SALDO, RANG_BETRAG, 0},
+    {"kontostaende", KOPF_SALDO, RANG_BETRAG, 0},
     {"guthaben", KOPF_SALDO, RANG_BETRAG, 0},
     {"balance", KOPF_SALDO, RANG_BETRAG, 0},
     // What makes an amount one in another currency.
@@ -154,11 +188,15 @@ constexpr KopfWort kKopfWoerter[] = {
     {"original", 0, RANG_SCHWACH, WORT_FREMD},
     {"orig", 0, RANG_SCHWACH, WORT_FREMD | WORT_GANZ},
     {"foreign", 0, RANG_SCHWACH, WORT_FREMD},
+    // What makes a name that of an ultimate party, of neither role in the line.
+    {"abweichend", 0, RANG_SCHWACH, WORT_KEINE_ROLLE},
+    {"ultimate", 0, RANG_SCHWACH, WORT_KEINE_ROLLE},
     // Currencies.
     {"waehrung", KOPF_WAEHRUNG, RANG_WAEHRUNG, 0},
     {"fremdwaehrung", KOPF_WAEHRUNG, RANG_WAEHRUNG, WORT_FREMD},
     {"kontowaehrung", KOPF_WAEHRUNG, RANG_WAEHRUNG, 0},
     {"currency", KOPF_WAEHRUNG, RANG_WAEHRUNG, 0},
+    {"currencies", KOPF_WAEHRUNG, RANG_WAEHRUNG, 0},
     // Debit or credit in words or marks.
     {"kennzeichen", KOPF_KENNZEICHEN, RANG_KONTO, 0},
     {"sollhaben", KOPF_KENNZEICHEN, RANG_KONTO, 0},
@@ -170,9 +208,11 @@ constexpr KopfWort kKopfWoerter[] = {
     // The other party's account and bank.
     {"iban", KOPF_KONTO, RANG_KONTO, 0},
     {"konto", KOPF_KONTO, RANG_KONTO, 0},
+    {"konten", KOPF_KONTO, RANG_KONTO, 0},
     {"kontonr", KOPF_KONTO, RANG_KONTO, 0},
     {"kontonummer", KOPF_KONTO, RANG_KONTO, 0},
     {"account", KOPF_KONTO, RANG_KONTO, WORT_GANZ},
+    {"accounts", KOPF_KONTO, RANG_KONTO, WORT_GANZ},
     {"accountnumber", KOPF_KONTO, RANG_KONTO, 0},
     {"rekening", KOPF_KONTO, RANG_KONTO, 0},
     {"bic", KOPF_BANK, RANG_KONTO, 0},
@@ -182,17 +222,19 @@ constexpr KopfWort kKopfWoerter[] = {
     {"swift", KOPF_BANK, RANG_KONTO, 0},
     {"sortcode", KOPF_BANK, RANG_KONTO, 0},
     {"kreditinstitut", KOPF_BANK, RANG_KONTO, 0},
-    // The other party.
+    // The other party; the one who pays, the one who is paid, or either.
     {"name", KOPF_NAME, RANG_TEXT, WORT_GANZ},
+    {"namen", KOPF_NAME, RANG_TEXT, WORT_GANZ},
+    {"names", KOPF_NAME, RANG_TEXT, WORT_GANZ},
     {"naam", KOPF_NAME, RANG_TEXT, WORT_GANZ},
-    {"empfaenger", KOPF_NAME, RANG_TEXT, 0},
-    {"auftraggeber", KOPF_NAME, RANG_TEXT, 0},
+    {"empfaenger", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
+    {"auftraggeber", KOPF_NAME, RANG_TEXT, WORT_ZAHLER},
     {"zahlungsbeteiligt", KOPF_NAME, RANG_TEXT, 0},
-    {"zahlungspflichtig", KOPF_NAME, RANG_TEXT, 0},
-    {"beguenstigt", KOPF_NAME, RANG_TEXT, 0},
-    {"absender", KOPF_NAME, RANG_TEXT, 0},
-    {"sender", KOPF_NAME, RANG_TEXT, 0},
-    {"zahler", KOPF_NAME, RANG_TEXT, 0},
+    {"zahlungspflichtig", KOPF_NAME, RANG_TEXT, WORT_ZAHLER},
+    {"beguenstigt", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
+    {"absender", KOPF_NAME, RANG_TEXT, WORT_ZAHLER},
+    {"sender", KOPF_NAME, RANG_TEXT, WORT_ZAHLER},
+    {"zahler", KOPF_NAME, RANG_TEXT, WORT_ZAHLER},
     {"gegenseite", KOPF_NAME, RANG_TEXT, 0},
     {"gegenpartei", KOPF_NAME, RANG_TEXT, 0},
     {"partner", KOPF_NAME, RANG_TEXT, 0},
@@ -200,9 +242,12 @@ constexpr KopfWort kKopfWoerter[] = {
     {"kontoinhaber", KOPF_NAME, RANG_TEXT, 0},
     {"haendler", KOPF_NAME, RANG_TEXT, 0},
     {"counterparty", KOPF_NAME, RANG_TEXT, 0},
-    {"payee", KOPF_NAME, RANG_TEXT, 0},
-    {"payer", KOPF_NAME, RANG_TEXT, 0},
-    {"beneficiary", KOPF_NAME, RANG_TEXT, 0},
+    {"counterparties", KOPF_NAME, RANG_TEXT, 0},
+    {"payee", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
+    {"payer", KOPF_NAME, RANG_TEXT, WORT_ZAHLER},
+    {"beneficiary", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
+    {"beneficiaries", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
+    {"recipient", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
     {"merchant", KOPF_NAME, RANG_TEXT, 0},
     // The purpose.
     {"verwendungszweck", KOPF_VERWENDUNG, RANG_TEXT, 0},
@@ -212,6 +257,7 @@ constexpr KopfWort kKopfWoerter[] = {
     {"mitteilung", KOPF_VERWENDUNG, RANG_TEXT, 0},
     {"nachricht", KOPF_VERWENDUNG, RANG_TEXT, 0},
     {"buchungsdetails", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"detail", KOPF_VERWENDUNG, RANG_TEXT, 0},
     {"buchungsinformation", KOPF_VERWENDUNG, RANG_TEXT, 0},
     {"buchungsinfo", KOPF_VERWENDUNG, RANG_TEXT, 0},
     {"buchungshinweis", KOPF_VERWENDUNG, RANG_TEXT, 0},
@@ -223,7 +269,7 @@ constexpr KopfWort kKopfWoerter[] = {
     {"purpose", KOPF_VERWENDUNG, RANG_TEXT, 0},
     {"remittance", KOPF_VERWENDUNG, RANG_TEXT, 0},
     {"artikelbezeichnung", KOPF_VERWENDUNG, RANG_TEXT, 0},
-    {"mededelingen", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"mededeling", KOPF_VERWENDUNG, RANG_TEXT, 0},
     // The purpose at some banks, the kind of booking at others.
     {"buchungstext", KOPF_VERWENDUNG | KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
     {"text", KOPF_VERWENDUNG | KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
@@ -238,21 +284,33 @@ constexpr KopfWort kKopfWoerter[] = {
     {"transaktionstyp", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
     {"zahlungsart", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
     {"vorgang", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"vorgaenge", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
     {"geschaeftsvorfall", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"geschaeftsvorfaelle", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
     {"mutatiesoort", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    // The kind of an amount is a kind, no amount.
+    {"betragsart", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"betragstyp", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
     {"art", KOPF_BUCHUNGSTEXT, RANG_TEXT, WORT_GANZ},
+    {"arten", KOPF_BUCHUNGSTEXT, RANG_TEXT, WORT_GANZ},
     {"typ", KOPF_BUCHUNGSTEXT, RANG_TEXT, WORT_GANZ},
+    {"typen", KOPF_BUCHUNGSTEXT, RANG_TEXT, WORT_GANZ},
     {"type", KOPF_BUCHUNGSTEXT, RANG_TEXT, WORT_GANZ},
+    {"types", KOPF_BUCHUNGSTEXT, RANG_TEXT, WORT_GANZ},
     // Fields the import does not read.
     {"kategorie", KOPF_ANDERES, RANG_ANDERES, 0},
     {"category", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"categories", KOPF_ANDERES, RANG_ANDERES, 0},
     {"status", KOPF_ANDERES, RANG_ANDERES, 0},
     {"state", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"states", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
     {"uhrzeit", KOPF_ANDERES, RANG_ANDERES, 0},
     {"zeitzone", KOPF_ANDERES, RANG_ANDERES, 0},
     {"time", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"times", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
     {"timezone", KOPF_ANDERES, RANG_ANDERES, 0},
     {"info", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"infos", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
     {"bemerkung", KOPF_ANDERES, RANG_ANDERES, 0},
     {"notiz", KOPF_ANDERES, RANG_ANDERES, 0},
     {"note", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
@@ -264,11 +322,15 @@ constexpr KopfWort kKopfWoerter[] = {
     {"bezeichnung", KOPF_ANDERES, RANG_ANDERES, 0},
     {"kontoname", KOPF_ANDERES, RANG_ANDERES, 0},
     {"auftragskonto", KOPF_ANDERES, RANG_ANDERES, 0},   // the account's own
+    {"auftragskonten", KOPF_ANDERES, RANG_ANDERES, 0},
     {"accountname", KOPF_ANDERES, RANG_ANDERES, 0},
     {"kundenreferenz", KOPF_ANDERES, RANG_ANDERES, 0},
     {"mandat", KOPF_ANDERES, RANG_ANDERES, 0},
     {"sammler", KOPF_ANDERES, RANG_ANDERES, 0},
     {"endtoend", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"endezuende", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"buchungsreferenz", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"transaktionsreferenz", KOPF_ANDERES, RANG_ANDERES, 0},
     {"glaeubigerid", KOPF_ANDERES, RANG_ANDERES, 0},
     {"creditor", KOPF_ANDERES, RANG_ANDERES, 0},
     {"wechselkurs", KOPF_ANDERES, RANG_ANDERES, 0},
@@ -276,6 +338,7 @@ constexpr KopfWort kKopfWoerter[] = {
     {"anzahl", KOPF_ANDERES, RANG_ANDERES, 0},
     {"transaktionscode", KOPF_ANDERES, RANG_ANDERES, 0},
     {"id", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"ids", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
     {"email", KOPF_ANDERES, RANG_ANDERES, 0},
     {"adresse", KOPF_ANDERES, RANG_ANDERES, 0},
     {"address", KOPF_ANDERES, RANG_ANDERES, 0},
@@ -289,6 +352,7 @@ constexpr KopfWort kKopfWoerter[] = {
     {"karte", KOPF_ANDERES, RANG_ANDERES, 0},
     {"nummer", KOPF_ANDERES, RANG_ANDERES, 0},
     {"schluessel", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"option", KOPF_ANDERES, RANG_ANDERES, 0},   // a payment service's item options ("Option 1 Wert")
 };
 
 // The words of a heading's cell as KopfName reads them, with where each
@@ -553,8 +617,10 @@ unsigned KopfArten(const CString& zelle)
     unsigned arten = 0;    // of the words of the highest rank
     unsigned genau = 0;    // which date the words of dates say
     bool fremd = false;
+    bool name = false;     // "Name" as a word of its own
     for (const KopfWort* w : FindKopfWoerter(LiesKopfWoerter(zelle))) {
         fremd |= (w->flags & WORT_FREMD) != 0;
+        name |= w->arten == KOPF_NAME && (w->flags & WORT_GANZ) != 0;
         if (w->arten == 0)
             continue;
         if ((w->rang == RANG_DATUM && w->arten != KOPF_DATUM_OFFEN) || w->rang == RANG_SCHWACH)
@@ -577,11 +643,97 @@ unsigned KopfArten(const CString& zelle)
             return arten & ~unsigned(KOPF_BETRAG);
         return fremd ? unsigned(KOPF_FREMDBETRAG) : arten;
     case RANG_KONTO:
-        // "Bankleitzahl Auftraggeberkonto" is the bank.
-        return (arten & KOPF_BANK) != 0 ? arten & ~unsigned(KOPF_KONTO) : arten;
+        // "Bankleitzahl Auftraggeberkonto" is the bank; "Name Gegenkonto"
+        // the name of the one whose account it is.
+        if ((arten & KOPF_BANK) != 0)
+            return arten & ~unsigned(KOPF_KONTO);
+        return arten == KOPF_KONTO && name ? unsigned(KOPF_NAME) : arten;
     default:
         return arten;
     }
+}
+
+unsigned KopfRollen(const CString& zelle)
+{
+    if (KopfArten(zelle) != KOPF_NAME)
+        return 0;
+    unsigned rollen = 0;
+    for (const KopfWort* w : FindKopfWoerter(LiesKopfWoerter(zelle))) {
+        if ((w->flags & WORT_KEINE_ROLLE) != 0)
+            return ROLLE_ABWEICHEND;
+        if ((w->flags & WORT_ZAHLER) != 0)
+            rollen |= ROLLE_ZAHLER;
+        if ((w->flags & WORT_EMPFAENGER) != 0)
+            rollen |= ROLLE_EMPFAENGER;
+    }
+    return rollen;
+}
+
+namespace {
+
+// The payer's and the payee's columns of heading \p kopf by the roles its
+// cells name alone, one of them \p nameSpalte: exactly one column of the
+// other role than the name's single one, none more of its own.
+bool FindRollenPaar(const CTokenList& kopf, int nameSpalte, int& zahler, int& empfaenger)
+{
+    const unsigned rolle = KopfRollen(kopf.GetAt(nameSpalte));
+    if (rolle != ROLLE_ZAHLER && rolle != ROLLE_EMPFAENGER)
+        return false;
+    const unsigned andere = rolle ^ (ROLLE_ZAHLER | ROLLE_EMPFAENGER);
+    int partner = -1;
+    for (int i = 0; i < kopf.GetCount(); ++i) {
+        if (i == nameSpalte)
+            continue;
+        const unsigned r = KopfRollen(kopf.GetAt(i));
+        if (r == rolle || (r == andere && partner >= 0))
+            return false;
+        if (r == andere)
+            partner = i;
+    }
+    if (partner < 0)
+        return false;
+    zahler = rolle == ROLLE_ZAHLER ? nameSpalte : partner;
+    empfaenger = rolle == ROLLE_ZAHLER ? partner : nameSpalte;
+    return true;
+}
+
+}  // namespace
+
+Gegenpartei FindGegenpartei(const CTokenList& kopf, const CTokenList* muster, int nameSpalte, int& zahler,
+                            int& empfaenger)
+{
+    zahler = empfaenger = -1;
+    if (nameSpalte < 0 || nameSpalte >= kopf.GetCount())
+        return Gegenpartei::Keine;
+    if (!muster)
+        return FindRollenPaar(kopf, nameSpalte, zahler, empfaenger) ? Gegenpartei::Paar : Gegenpartei::Keine;
+    // The set-up's heading tells the roles; this one only where its
+    // partner stands: at its place while a name is written over it, else in
+    // the one column named for its role alone.
+    int z = -1, e = -1;
+    if (!FindRollenPaar(*muster, nameSpalte, z, e))
+        return Gegenpartei::Keine;
+    const int partner = z == nameSpalte ? e : z;
+    const CString zelle = kopf.GetAt(partner);
+    if (KopfName(zelle) == KopfName(muster->GetAt(partner)) || KopfArten(zelle) == KOPF_NAME) {
+        zahler = z;
+        empfaenger = e;
+        return Gegenpartei::Paar;
+    }
+    const unsigned rolle = KopfRollen(muster->GetAt(partner));
+    int neu = -1;
+    for (int i = 0; i < kopf.GetCount(); ++i) {
+        if (i == nameSpalte || KopfRollen(kopf.GetAt(i)) != rolle)
+            continue;
+        if (neu >= 0)
+            return Gegenpartei::Unklar;
+        neu = i;
+    }
+    if (neu < 0)
+        return Gegenpartei::Unklar;
+    zahler = z == nameSpalte ? z : neu;
+    empfaenger = z == nameSpalte ? neu : e;
+    return Gegenpartei::Paar;
 }
 
 bool IsKopfWort(const CString& zelle)
@@ -643,7 +795,9 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
     CBankingItem item;
     while (saetze.ReadSatz(satz)) {
         SplitCsvZellen(satz, trenner, zellen);
-        if (!saetze.IsOffen() && IsLeererSatz(zellen))
+        // A line without its date yet (a pending one) tells nothing.
+        CString datum = zellen.GetAt(format.GetSpalte(CsvFormat::SLOT_DATUM));
+        if (!saetze.IsOffen() && (IsLeererSatz(zellen) || datum.Trim().IsEmpty()))
             continue;
         return !saetze.IsOffen() && IsUmsatz(format, zellen, item);
     }
@@ -692,9 +846,11 @@ CCsvKopfSuche::CCsvKopfSuche(const CsvFormat& format, char trenner, int kopfzeil
     m_arten.assign(size_t(n), 0);
     m_auch.assign(size_t(n), 0);
     m_gelesen.assign(size_t(n), false);
+    m_genannt.assign(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         m_namen[size_t(i)] = KopfName(kopf->GetAt(i));
-        m_arten[size_t(i)] = KopfArten(kopf->GetAt(i)) & ~unsigned(KOPF_ANDERES);
+        m_genannt[size_t(i)] = KopfArten(kopf->GetAt(i));
+        m_arten[size_t(i)] = m_genannt[size_t(i)] & ~unsigned(KOPF_ANDERES);
     }
     // A column the format reads holds what the account reads from it,
     // whatever its name says ("Buchungstext" read as the purpose); the
@@ -830,7 +986,7 @@ int CCsvKopfSuche::GetAehnlichkeit(const CTokenList& zellen, bool& verschoben, b
         const int andere = GetAndereSpalte(zelle, spalte);
         if (andere >= 0) {
             verschoben = true;
-            spalteVerschoben = {spalte, andere, zelle};
+            spalteVerschoben = {spalte, andere, zelle, Verschoben::Benannt, CString()};
         } else if (slot >= CsvFormat::SLOT_BETRAG && slot <= CsvFormat::SLOT_GEBUEHR && NenntSaldo(zelle) &&
                    !NenntSaldo(m_kopf->GetAt(spalte))) {
             verschoben = true;
@@ -841,7 +997,73 @@ int CCsvKopfSuche::GetAehnlichkeit(const CTokenList& zellen, bool& verschoben, b
         umbenannt = GetZweiUmbenannt(zellen);
         verschoben = umbenannt.erste >= 0;
     }
+    // A read column's name, or what it holds, over a column that the
+    // set-up's heading named otherwise: the read one may hold that
+    // column's values now, however it is headed.
+    if (!verschoben) {
+        std::vector<CString> namen(size_t(zellen.GetCount()));
+        for (int i = 0; i < zellen.GetCount(); ++i)
+            namen[size_t(i)] = KopfName(zellen.GetAt(i));
+        spalteVerschoben = GetWoanders(zellen, namen);
+        verschoben = spalteVerschoben.spalte >= 0;
+    }
     return punkte;
+}
+
+CCsvKopfSuche::Verschoben CCsvKopfSuche::GetWoanders(const CTokenList& zellen, const std::vector<CString>& namen) const
+{
+    const int n = int(m_namen.size());
+    const int m = int(namen.size());
+    // The set-up's name of a read column over another column that the
+    // set-up named otherwise ("W\xE4hrung" twice in the sample stays).
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot) {
+        const int spalte = m_format.GetSpalte(slot);
+        if (spalte < 0 || spalte >= n || m_namen[size_t(spalte)].IsEmpty())
+            continue;
+        const CString& name = m_namen[size_t(spalte)];
+        for (int j = 0; j < m; ++j) {
+            if (j == spalte || namen[size_t(j)] != name || (j < n && m_namen[size_t(j)] == name))
+                continue;
+            // Its own name still over it as well: two columns named so.
+            const Verschoben::Art art =
+                spalte < m && namen[size_t(spalte)] == name ? Verschoben::Doppelt : Verschoben::Gewandert;
+            return {spalte, j, zellen.GetAt(spalte), art, zellen.GetAt(j)};
+        }
+    }
+    // What a read column holds, named in more columns than the set-up's
+    // heading named it: a cell counts that names it alone, and a column
+    // the format reads it from; a cell as the set-up named it counts as
+    // it did.
+    std::vector<unsigned> arten(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i)
+        arten[size_t(i)] = KopfArten(zellen.GetAt(i));
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot) {
+        const int spalte = m_format.GetSpalte(slot);
+        if (spalte < 0 || spalte >= n)
+            continue;
+        const unsigned feld =
+            slot == CsvFormat::SLOT_DATUM ? m_arten[size_t(spalte)] & KOPF_DATEN : SlotArten(slot);
+        if (feld == 0 || (feld & (feld - 1)) != 0)
+            continue;   // "Buchungstag / Wertstellung": which cannot be told
+        const auto imMuster = [&](int i) {
+            return i < n && ((m_gelesen[size_t(i)] && (m_arten[size_t(i)] & feld) != 0) || m_genannt[size_t(i)] == feld);
+        };
+        int muster = 0, datei = 0, neu = -1;
+        for (int i = 0; i < std::max(n, m); ++i) {
+            muster += imMuster(i) ? 1 : 0;
+            if (i >= m)
+                continue;
+            const bool gleich = i < n && namen[size_t(i)] == m_namen[size_t(i)];
+            if (gleich ? imMuster(i) : arten[size_t(i)] == feld) {
+                ++datei;
+                if (!imMuster(i) && neu < 0)
+                    neu = i;
+            }
+        }
+        if (datei > muster && neu >= 0)
+            return {spalte, neu, zellen.GetAt(spalte), Verschoben::Doppelt, zellen.GetAt(neu)};
+    }
+    return {};
 }
 
 bool CCsvKopfSuche::Add(const CTokenList& zellen, int zeile, int anzahl, bool offen)
@@ -871,8 +1093,11 @@ bool CCsvKopfSuche::Add(const CTokenList& zellen, int zeile, int anzahl, bool of
         m_fertig = true;
         return false;
     }
-    if (zeile == m_kopfzeilen)
+    if (zeile == m_kopfzeilen) {
         m_gesehenZellen = zellen.GetCount();
+        if (anzahl == 1)
+            m_gesehenKopf = zellen;
+    }
     // Without the set-up's heading only the records tell a file of
     // another layout from one of the account's whose lines cannot be read.
     if (!m_kopf) {
@@ -899,6 +1124,7 @@ bool CCsvKopfSuche::Add(const CTokenList& zellen, int zeile, int anzahl, bool of
         m_gleich = gleich;
         m_daten = zeile + anzahl;
         m_kopfZellen = zellen.GetCount();
+        m_gewaehlt = zellen;
     }
     return true;
 }
@@ -925,6 +1151,17 @@ int CCsvKopfSuche::GetDatenZeile() const
     if (m_ersterUmsatz == 0 && !m_gleich)
         return 0;
     return m_daten;
+}
+
+const CTokenList& CCsvKopfSuche::GetKopf() const
+{
+    static const CTokenList keiner;
+    const int daten = GetDatenZeile();
+    if (daten == 0)
+        return keiner;
+    if (!IsWieEingerichtet() && daten == m_daten)
+        return m_gewaehlt;
+    return daten == m_kopfzeilen + 1 ? m_gesehenKopf : keiner;
 }
 
 int CCsvKopfSuche::GetSatzZellen() const

@@ -8,20 +8,22 @@
 #include <vector>
 
 #include "banking/BankingItem.h"
+#include "foundation/TokenList.h"
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
 class CsvFormat;
 class CsvImportDef;
-class CTokenList;
 
 /// The heading the set-up of \p def saw: the cells of the line before the
 /// first data line of its sample's copy \p musterPfad. False when
 /// there is none to go by: no header lines, the copy gone, the copy no
 /// longer the sample of this definition (its lines have another count of
-/// columns than the set-up found, or the record after its heading gives no
-/// transaction), or the line is no heading: it does not name the date and
-/// amount columns in words (the period before data without a heading).
+/// columns than the set-up found, or the first record after its heading
+/// with a date cell that is not empty - a pending line may have none yet -
+/// gives no transaction), or the line is no heading: it does not name the
+/// date and amount columns in words (the period before data without a
+/// heading).
 bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf);
 
 /// The column where \p def reads the amount (the first of its amount,
@@ -69,6 +71,13 @@ int ReadMusterOhneBetrag(const CsvImportDef& def, const CString& musterPfad, CTo
 /// names what another column holds and not what its own does ("Haben" over
 /// the debit, "Verwendung" over the name, "Wertstellung" over the booking
 /// date); the columns the format reads are looked at first (GetVerschoben).
+/// A column the format reads has moved, too, where the set-up's name of it
+/// stands over another column ("Betrag (EUR)" over what the set-up saw as
+/// "Betrag (Fremdw\xE4hrung)", the read one now headed "Umsatz"), and a
+/// heading that names what the format reads from a column in more columns
+/// than the set-up's heading did cannot tell which of them holds it. A
+/// layout that names a field twice in its own sample (two "W\xE4hrung")
+/// reads as it did.
 /// Cells compare as KopfName leaves them, letter case, blanks, the
 /// currency ("Betrag (EUR)", "Umsatz in EUR", "Saldo (\x80)") and the gender
 /// marks ("Empf\xE4nger*in") aside. A cell that names its own field is
@@ -115,11 +124,20 @@ public:
     }
 
     /// A column of the heading that names another column of the set-up's
-    /// heading: the column the format reads, the other one and the cell.
+    /// heading: the column the format reads, the other one and the cell
+    /// over the read one; how the heading tells it, and the cell over the
+    /// other one.
     struct Verschoben {
+        /// Benannt: the cell over the read column names the other column.
+        /// Gewandert: the set-up's name of the read column stands over the
+        /// other one. Doppelt: the cell over the other column names what the
+        /// read one holds, which the set-up's heading named in fewer columns.
+        enum Art { Benannt, Gewandert, Doppelt };
         int spalte = -1;
         int andere = -1;
         CString zelle;
+        Art art = Benannt;
+        CString andereZelle;
     };
     /// The column of the heading taken that names another one; spalte -1
     /// when none does (also for a balance over an amount that names no
@@ -150,6 +168,10 @@ public:
         static const Umbenannt keine;
         return m_ersterUmsatz > 0 && m_umsatzPasst ? m_umbenannt : keine;
     }
+    /// The cells of the heading before the data (GetDatenZeile): the record
+    /// taken for it, or the one where the set-up saw it when the heading
+    /// stays there; none (count 0) when not known.
+    const CTokenList& GetKopf() const;
 
 private:
     /// Whether a record may be the heading: it names the date and amount
@@ -168,6 +190,11 @@ private:
     /// The first two columns of one kind, one of them read, that \p zellen
     /// rename into names unlike their own.
     Umbenannt GetZweiUmbenannt(const CTokenList& zellen) const;
+    /// A column the format reads whose set-up's name \p zellen (\p namen as
+    /// KopfName leaves them) put over another column, or whose field they
+    /// name in more columns than the set-up's heading did; spalte -1 when
+    /// none.
+    Verschoben GetWoanders(const CTokenList& zellen, const std::vector<CString>& namen) const;
     /// Without the set-up's heading and a transaction: whether a record
     /// of another layout's transaction was met and none that holds a date
     /// and an amount where the format reads them.
@@ -187,6 +214,8 @@ private:
     bool m_verschoben = false;  // the heading chosen names a column moved
     bool m_gleich = false;      // the heading chosen is the set-up's
     int m_gesehenZellen = -1;   // the cells of the record where the set-up saw the heading
+    CTokenList m_gesehenKopf;   // that record, when of one line
+    CTokenList m_gewaehlt;      // the heading chosen so far
     int m_ersterUmsatz = 0;
     int m_umsatzZellen = -1;    // the cells of the first transaction, when of one line
     bool m_umsatzPasst = false;
@@ -201,6 +230,7 @@ private:
     std::vector<unsigned> m_arten;
     std::vector<unsigned> m_auch;
     std::vector<bool> m_gelesen;
+    std::vector<unsigned> m_genannt;   // what each cell's name alone says (KopfArten)
     const CTokenList* m_kopfOhneBetrag = nullptr;
     bool m_ohneBetragKopf = false;   // a record was that heading
     int m_ohneBetrag = 0;            // dated records below it without an amount
@@ -250,6 +280,37 @@ unsigned KopfArten(const CString& zelle);
 /// Whether a heading's cell is one word of that table as it stands
 /// ("Betrag", "Betrag (EUR)"; not "Lastschrift Ursprungsbetrag").
 bool IsKopfWort(const CString& zelle);
+
+/// Whom a heading's cell of the other party's name names (KopfRollen): the
+/// one who pays ("Zahlungspflichtige*r", "Auftraggeber", "Zahler",
+/// "Absender", "Payer", "Sender"), the one who is paid ("Empf\xE4nger",
+/// "Beg\xFCnstigter", "Payee", "Recipient", "Beneficiary"), both
+/// ("Beguenstigter/Zahlungspflichtiger": the other party either way), or
+/// neither ("Name", "Gegenseite").
+enum KopfRolle : unsigned {
+    ROLLE_ZAHLER = 1u << 0,
+    ROLLE_EMPFAENGER = 1u << 1,
+    ROLLE_ABWEICHEND = 1u << 2,   // an ultimate party ("Abweichender Empf\xE4nger"), of neither role in the line
+};
+/// The roles (KopfRolle) a cell names; 0 for a cell that names no name
+/// (KopfArten) or no role.
+unsigned KopfRollen(const CString& zelle);
+/// Whether heading \p kopf names the payer of a line in one column and its
+/// payee in another, one of them \p nameSpalte, where the account reads the
+/// name: then the name of a line is its other party, the payee of a debit
+/// and the payer of a credit (Paar), and \p zahler and \p empfaenger are
+/// set to the two columns (else -1). The roles are those the set-up's
+/// heading \p muster names alone, where it is known (nullptr: not known),
+/// else those of \p kopf: the name's column of one role, exactly one
+/// column of the other, and none more of its own (Keine where they cannot
+/// be told so: "Beguenstigter/Zahlungspflichtiger" is the other party
+/// either way). The set-up's partner stays at its place while a name is
+/// written over it; elsewhere it is the one column of \p kopf named for its
+/// role alone, and without one (Unklar) which column holds it cannot be
+/// told.
+enum class Gegenpartei { Keine, Paar, Unklar };
+Gegenpartei FindGegenpartei(const CTokenList& kopf, const CTokenList* muster, int nameSpalte, int& zahler,
+                            int& empfaenger);
 
 /// A cell of a heading as headings compare: in small letters, the umlauts
 /// spelt out ("ae"), without blanks, marks and the currency ("Betrag

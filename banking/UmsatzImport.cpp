@@ -48,6 +48,9 @@ constexpr UINT kMsgAndereSpalten = 29106;  // "%d": the line of the first transa
 constexpr UINT kMsgSpalteVerschoben = 29107;  // "%d", "%s", "%s", "%d", "%s": a read column, its and the file's heading, the column named
 constexpr UINT kMsgBetragLeer = 29135;     // "%d", "%s": the column of the amount, empty in the file as in the sample, and its heading
 constexpr UINT kMsgZweiUmbenannt = 29088;  // "%d", "%s", "%d", "%s", "%s", "%s": two columns and their headings in the sample, then in the file
+constexpr UINT kMsgNameGewandert = 29171;  // "%d", "%s", "%s", "%s", "%d", "%s": a read column, its and the file's heading; where its name stands now, and that column's heading in the sample
+constexpr UINT kMsgFeldDoppelt = 29172;    // "%d", "%s", "%s", "%d", "%s", "%s": a read column, its and the file's heading; another column naming what it holds, its heading in the file and in the sample
+constexpr UINT kMsgGegenpartei = 29173;    // "%d", "%s", "%s": the payer's or payee's column beside the name's, its heading in the sample and in the file
 constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
 constexpr UINT kMsgKeineUmsaetze = 29121; // no transactions in the file
 constexpr UINT kMsgNichtsNeues = 29122;
@@ -399,8 +402,23 @@ bool RefuseKopf(const CTokenList* kopf, const CCsvKopfSuche& suche)
     const CCsvKopfSuche::Umbenannt& umbenannt = suche.GetUmbenannt();
     if (kopf && verschoben.spalte >= 0 && !suche.IsAndereSpalten()) {
         CString eigene = kopf->GetAt(verschoben.spalte), zelle = verschoben.zelle, andere = kopf->GetAt(verschoben.andere);
-        FormatStringId(grund, kMsgSpalteVerschoben, verschoben.spalte + 1, Zitat(eigene.Trim(), kZelle),
-                       Zitat(zelle.Trim(), kZelle), verschoben.andere + 1, Zitat(andere.Trim(), kZelle));
+        CString andereZelle = verschoben.andereZelle;
+        switch (verschoben.art) {
+        case CCsvKopfSuche::Verschoben::Benannt:
+            FormatStringId(grund, kMsgSpalteVerschoben, verschoben.spalte + 1, Zitat(eigene.Trim(), kZelle),
+                           Zitat(zelle.Trim(), kZelle), verschoben.andere + 1, Zitat(andere.Trim(), kZelle));
+            break;
+        case CCsvKopfSuche::Verschoben::Gewandert:
+            FormatStringId(grund, kMsgNameGewandert, verschoben.spalte + 1, Zitat(eigene.Trim(), kZelle),
+                           Zitat(zelle.Trim(), kZelle), Zitat(andereZelle.Trim(), kZelle), verschoben.andere + 1,
+                           Zitat(andere.Trim(), kZelle));
+            break;
+        case CCsvKopfSuche::Verschoben::Doppelt:
+            FormatStringId(grund, kMsgFeldDoppelt, verschoben.spalte + 1, Zitat(eigene.Trim(), kZelle),
+                           Zitat(zelle.Trim(), kZelle), verschoben.andere + 1, Zitat(andereZelle.Trim(), kZelle),
+                           Zitat(andere.Trim(), kZelle));
+            break;
+        }
     } else if (kopf && umbenannt.erste >= 0 && !suche.IsAndereSpalten()) {
         CString erste = kopf->GetAt(umbenannt.erste), zweite = kopf->GetAt(umbenannt.zweite);
         CString ersteZelle = umbenannt.ersteZelle, zweiteZelle = umbenannt.zweiteZelle;
@@ -412,6 +430,21 @@ bool RefuseKopf(const CTokenList* kopf, const CCsvKopfSuche& suche)
         FormatStringId(grund, suche.IsAndereSpalten() ? kMsgAndereSpalten : kMsgUmsaetzeOhneKopf,
                        suche.GetErsterUmsatz());
     }
+    FormatStringId(html, kMsgNichtLesbar, grund);
+    ShowHtmlMessage(html, MB_ICONWARNING);
+    return false;
+}
+
+// A file whose heading \p datei no longer tells where the payer or the
+// payee stands that the account's sample \p kopf names beside its name's
+// column \p name: refused naming that column. False.
+bool RefuseGegenpartei(const CTokenList& kopf, const CTokenList& datei, int name)
+{
+    int zahler = -1, empfaenger = -1;
+    FindGegenpartei(kopf, nullptr, name, zahler, empfaenger);
+    const int partner = zahler == name ? empfaenger : zahler;
+    CString grund, html, eigene = kopf.GetAt(partner), zelle = datei.GetAt(partner);
+    FormatStringId(grund, kMsgGegenpartei, partner + 1, Zitat(eigene.Trim(), 60), Zitat(zelle.Trim(), 60));
     FormatStringId(html, kMsgNichtLesbar, grund);
     ShowHtmlMessage(html, MB_ICONWARNING);
     return false;
@@ -517,6 +550,9 @@ bool CUmsatzImport::ImportCsv()
     // this time, and the heading, which tells the cells of a record. Read
     // ahead to the first transaction and then read again from the heading.
     int kopfZellen = -1;
+    // The format the lines are read by: the account's, and where this
+    // file's heading names payer and payee apart, both their columns.
+    CsvFormat lesen = format;
     if (first > 0) {
         CTokenList kopf;
         const bool kopfBekannt = ReadMusterKopf(def, GetDataFile(def.m_musterDatei), kopf);
@@ -546,6 +582,17 @@ bool CUmsatzImport::ImportCsv()
         if (daten == 0)
             return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche);
         kopfZellen = suche.GetSatzZellen();
+        int zahler = -1, empfaenger = -1;
+        const int name = format.GetSpalte(CsvFormat::SLOT_NAME);
+        switch (FindGegenpartei(suche.GetKopf(), kopfBekannt ? &kopf : nullptr, name, zahler, empfaenger)) {
+        case Gegenpartei::Paar:
+            lesen.m_zahlerSpalte = zahler;
+            lesen.m_empfaengerSpalte = empfaenger;
+            break;
+        case Gegenpartei::Unklar:
+            return RefuseGegenpartei(kopf, suche.GetKopf(), name);
+        case Gegenpartei::Keine: break;
+        }
         saetze.Zurueck(daten);
     }
 
@@ -560,7 +607,7 @@ bool CUmsatzImport::ImportCsv()
         // Read in its place: a candidate is not copied.
         CBankingItem& t = platz ? *platz : kandidaten.emplace_back();
         CsvFehler fehler;
-        const bool ok = format.ParseLine(fields, t, &fehler, datei, blick);
+        const bool ok = lesen.ParseLine(fields, t, &fehler, datei, blick);
         const bool genommen = ok && fields.GetCount() >= 3 && !(blick && blick->nachDatei);
         if (!genommen && !platz)
             kandidaten.pop_back();

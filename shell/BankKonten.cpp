@@ -136,6 +136,62 @@ bool HasRequiredCsvFields(const CsvFormat& f)
     return f.IsAssigned(CsvFormat::SLOT_DATUM) && betrag && text;
 }
 
+namespace {
+
+// The sample's heading, the line before its first data line; false when
+// it has none.
+bool ReadCsvKopf(const CsvImportDef& def, const CStringArray& lines, CTokenList& heads)
+{
+    if (def.m_kopfzeilen < 1 || def.m_kopfzeilen > lines.GetSize())
+        return false;
+    SplitCsvZellen(lines.GetAt(def.m_kopfzeilen - 1), CsvTrenner(def.m_feldtrenner), heads);
+    return true;
+}
+
+// The columns whose sample records hold values: texts, and amounts with a digit.
+void ReadBelegt(const CsvImportDef& def, const CStringArray& lines, int n, std::vector<bool>& belegt,
+                std::vector<bool>& ziffer)
+{
+    belegt.assign(size_t(n), false);
+    ziffer.assign(size_t(n), false);
+    const char trenner = CsvTrenner(def.m_feldtrenner);
+    CCsvSatzLeser saetze(lines, trenner, def.m_kopfzeilen);
+    CTokenList fields;
+    CString satz;
+    while (saetze.ReadSatz(satz)) {
+        SplitCsvZellen(satz, trenner, fields);
+        for (int i = 0; i < n; ++i) {
+            CString zelle = fields.GetAt(i);
+            belegt[size_t(i)] = belegt[size_t(i)] || !zelle.Trim().IsEmpty();
+            ziffer[size_t(i)] = ziffer[size_t(i)] || zelle.FindOneOf("0123456789") >= 0;
+        }
+    }
+}
+
+// Of \p heads, the columns of names that may be a line's other party (no
+// ultimate party's) and hold values in the sample.
+std::vector<int> NamensSpalten(const CTokenList& heads, const std::vector<bool>& belegt)
+{
+    std::vector<int> namen;
+    for (int i = 0; i < heads.GetCount() && i < int(belegt.size()); ++i)
+        if ((KopfArten(heads.GetAt(i)) & KOPF_NAME) != 0 && (KopfRollen(heads.GetAt(i)) & ROLLE_ABWEICHEND) == 0 &&
+            belegt[size_t(i)])
+            namen.push_back(i);
+    return namen;
+}
+
+}  // namespace
+
+std::vector<int> GetCsvNamensSpalten(const CsvImportDef& def, const CStringArray& lines)
+{
+    CTokenList heads;
+    if (!ReadCsvKopf(def, lines, heads))
+        return {};
+    std::vector<bool> belegt, ziffer;
+    ReadBelegt(def, lines, std::max(heads.GetCount(), int(def.m_spaltenzahl)), belegt, ziffer);
+    return NamensSpalten(heads, belegt);
+}
+
 bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines)
 {
     if (def.m_musterDatei.IsEmpty() || def.m_feldtrenner.IsEmpty() || def.m_spaltenzahl <= 0)
@@ -181,16 +237,8 @@ bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines)
     // The columns whose sample records hold values: the texts, and the
     // amounts with a digit.
     const int n = std::max(heads.GetCount(), int(def.m_spaltenzahl));
-    std::vector<bool> belegt(size_t(n), false), ziffer(size_t(n), false);
-    CCsvSatzLeser saetze(lines, trenner, def.m_kopfzeilen);
-    while (saetze.ReadSatz(satz)) {
-        SplitCsvZellen(satz, trenner, fields);
-        for (int i = 0; i < n; ++i) {
-            CString zelle = fields.GetAt(i);
-            belegt[size_t(i)] = belegt[size_t(i)] || !zelle.Trim().IsEmpty();
-            ziffer[size_t(i)] = ziffer[size_t(i)] || zelle.FindOneOf("0123456789") >= 0;
-        }
-    }
+    std::vector<bool> belegt, ziffer;
+    ReadBelegt(def, lines, n, belegt, ziffer);
     // Purpose, name and amount by the words banks head them with, each
     // column once. Of several cells the one whose column holds values in
     // the sample, then the one that names nothing else, then the one that
@@ -219,8 +267,21 @@ bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines)
     };
     zuordnen(CsvFormat::SLOT_VERWENDUNG,
              [](const CString&, unsigned arten) { return (arten & KOPF_VERWENDUNG) != 0; }, KOPF_VERWENDUNG, belegt);
-    zuordnen(CsvFormat::SLOT_NAME, [](const CString&, unsigned arten) { return (arten & KOPF_NAME) != 0; },
-             KOPF_NAME, belegt);
+    // The name from one column of names, or from a payer and a payee told
+    // apart, whose import reads each line's other party; of others which is
+    // the other party cannot be told, and none is taken.
+    const std::vector<int> namen = NamensSpalten(heads, belegt);
+    int zahler = -1, empfaenger = -1;
+    for (const int i : namen)
+        if (empfaenger < 0 && FindGegenpartei(heads, nullptr, i, zahler, empfaenger) == Gegenpartei::Paar &&
+            !vergeben[size_t(empfaenger)] && !f.IsAssigned(CsvFormat::SLOT_NAME)) {
+            f.m_spalten[CsvFormat::SLOT_NAME] = empfaenger;
+            vergeben[size_t(empfaenger)] = true;
+            changed = true;
+        }
+    if (namen.size() <= 1)
+        zuordnen(CsvFormat::SLOT_NAME, [](const CString&, unsigned arten) { return (arten & KOPF_NAME) != 0; },
+                 KOPF_NAME, belegt);
     zuordnen(CsvFormat::SLOT_BETRAG,
              [](const CString& zelle, unsigned arten) {
                  CString lower = zelle;

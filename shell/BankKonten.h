@@ -49,6 +49,11 @@ CString GetBankKontoArtText(int art);
 /// Date, one of the amounts and the purpose or the name are assigned: the
 /// least a CSV line needs to become a transaction.
 bool HasRequiredCsvFields(const CsvFormat& format);
+/// The columns of the sample \p lines, read as \p def reads them, whose
+/// heading names a name that may be a line's other party (not an ultimate
+/// party's, "Abweichender Empf\xE4nger") and whose records hold names: where
+/// the set-up looks for the name.
+std::vector<int> GetCsvNamensSpalten(const CsvImportDef& def, const CStringArray& lines);
 /// The columns of a freshly reset format found in the sample \p lines:
 /// the first column that reads as a date and the first holding a currency
 /// code in the first data line, then purpose, name, amount and a debit or
@@ -56,7 +61,11 @@ bool HasRequiredCsvFields(const CsvFormat& format);
 /// of "Betrag" or "Bedrag" that names no other amount). Of several cells
 /// for a field the one whose column holds values in the sample's records
 /// is taken, then one that names that field alone, then one that is the
-/// word alone ("Betrag" before "Lastschrift Ursprungsbetrag"). A heading
-/// line that turns out to be data lowers the header lines by one. True when
-/// anything was assigned or corrected.
+/// word alone ("Betrag" before "Lastschrift Ursprungsbetrag"). The name is
+/// taken from the one column of names that hold values
+/// (GetCsvNamensSpalten), or where there are more, from a payer's and a
+/// payee's told apart (the payee's; the import reads each line's other
+/// party from both, FindGegenpartei), else from none: which is the other
+/// party cannot be told. A heading line that turns out to be data lowers
+/// the header lines by one. True when anything was assigned or corrected.
 bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines);

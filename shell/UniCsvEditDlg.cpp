@@ -33,6 +33,10 @@ constexpr UINT kStatusFelderFehlen = 29112;
 constexpr UINT kStatusKeinMuster = 29113;
 constexpr UINT kStatusBetragLeer = 29144;          // "%s": the heading of the amount's column, empty in the sample
 constexpr UINT kStatusBetragLeerOhneKopf = 29153;  // "%d": the same in a sample without heading
+constexpr UINT kStatusGegenpartei = 29174;  // "%s", "%s": the payee's and the payer's heading, whence the name of debits and credits
+constexpr UINT kStatusNamenUnklar = 29175;  // "%s": the headings of the columns of names, none of them assigned
+constexpr UINT kStatusVerloren = 29178;     // "%s": the assignments not kept from the sample before
+constexpr UINT kSpalteNr = 29177;           // "%d": a column without a heading
 constexpr UINT kMsgKeinMuster = 29114;
 constexpr UINT kMsgZuordnenFehlt = 29115;
 constexpr UINT kTrennerTexte = 29884;
@@ -134,31 +138,77 @@ void CUniCsvEditDlg::EnableControls()
         Enable(*this, id, muster);
 }
 
+namespace {
+
+// A heading's cell as the status line quotes it: trimmed, cut after two
+// lines' worth and marked so, its mark-up shown as written.
+CString StatusZelle(CString zelle)
+{
+    if (zelle.Trim().GetLength() > kKopfZitat)
+        zelle = zelle.Left(kKopfZitat - 1) + "\x85";
+    return MarkupText(zelle);
+}
+
+}  // namespace
+
 void CUniCsvEditDlg::ShowStatus(const CStringArray* gelesen)
 {
     CString text = LoadStringId(m_musterDatei.IsEmpty()               ? kStatusKeinMuster
                                 : !HasRequiredCsvFields(m_format) ? kStatusFelderFehlen
                                                                   : kStatusOk);
+    CStringArray eigene;
+    const bool muster = !m_musterDatei.IsEmpty() && (gelesen || ReadMuster(eigene));
+    const CStringArray& lines = gelesen ? *gelesen : eigene;
+    CsvImportDef def;
+    def.m_feldtrenner = m_feldtrenner;
+    def.m_kopfzeilen = m_kopfzeilen;
+    def.m_spaltenzahl = m_spaltenzahl;
+    def.m_format = m_format;
+    CTokenList kopf;
+    if (muster && m_kopfzeilen > 0 && m_kopfzeilen <= lines.GetSize())
+        SplitCsvZellen(lines.GetAt(m_kopfzeilen - 1), m_feldtrenner, kopf);
     // All fields assigned, but the amount's column holds nothing in the
     // sample: none of its lines would give a transaction.
-    CStringArray eigene;
-    if (HasRequiredCsvFields(m_format) && (gelesen || ReadMuster(eigene))) {
-        const CStringArray& lines = gelesen ? *gelesen : eigene;
-        CsvImportDef def;
-        def.m_feldtrenner = m_feldtrenner;
-        def.m_kopfzeilen = m_kopfzeilen;
-        def.m_format = m_format;
+    if (muster && HasRequiredCsvFields(m_format)) {
         const int spalte = GetLeereBetragSpalte(def, lines);
-        CTokenList kopf;
-        if (spalte >= 0 && m_kopfzeilen > 0 && m_kopfzeilen <= lines.GetSize())
-            SplitCsvZellen(lines.GetAt(m_kopfzeilen - 1), m_feldtrenner, kopf);
-        CString zelle = spalte >= 0 ? kopf.GetAt(spalte) : CString();
-        if (zelle.Trim().GetLength() > kKopfZitat)
-            zelle = zelle.Left(kKopfZitat - 1) + "\x85";
-        if (!zelle.IsEmpty())
-            FormatStringId(text, kStatusBetragLeer, MarkupText(zelle).GetString());
+        int zahler = -1, empfaenger = -1;
+        if (spalte >= 0 && !kopf.GetAt(spalte).Trim().IsEmpty())
+            FormatStringId(text, kStatusBetragLeer, StatusZelle(kopf.GetAt(spalte)).GetString());
         else if (spalte >= 0)
             FormatStringId(text, kStatusBetragLeerOhneKopf, spalte + 1);
+        else if (FindGegenpartei(kopf, nullptr, m_format.GetSpalte(CsvFormat::SLOT_NAME), zahler, empfaenger) ==
+                 Gegenpartei::Paar)
+            // What was checked: the name of each line is its other party.
+            FormatStringId(text, kStatusGegenpartei, StatusZelle(kopf.GetAt(empfaenger)).GetString(),
+                           StatusZelle(kopf.GetAt(zahler)).GetString());
+    }
+    // Names in several columns, none assigned: the set-up did not guess.
+    if (muster && !m_format.IsAssigned(CsvFormat::SLOT_NAME)) {
+        const std::vector<int> namen = GetCsvNamensSpalten(def, lines);
+        if (namen.size() > 1) {
+            CString liste, note;
+            for (const int i : namen)
+                liste += (liste.IsEmpty() ? "'" : ", '") + StatusZelle(kopf.GetAt(i)) + "'";
+            FormatStringId(note, kStatusNamenUnklar, liste.GetString());
+            text += "<br>" + note;
+        }
+    }
+    // What the sample before had assigned and this one does not hold.
+    CString liste;
+    for (const Verloren& v : m_verloren) {
+        if (m_format.IsAssigned(v.slot))
+            continue;
+        CString wo;
+        if (v.zelle.IsEmpty())
+            FormatStringId(wo, kSpalteNr, v.spalte + 1);
+        else
+            wo = "'" + StatusZelle(v.zelle) + "'";
+        liste += (liste.IsEmpty() ? "" : ", ") + LoadStringId(kFeldTitel + UINT(v.slot)) + " (" + wo + ")";
+    }
+    if (!liste.IsEmpty()) {
+        CString note;
+        FormatStringId(note, kStatusVerloren, liste.GetString());
+        text += "<br>" + note;
     }
     SetDlgItemText(IDC_CSVE_STATUS, "<big>" + text);
 }
@@ -212,6 +262,14 @@ void CUniCsvEditDlg::OnChooseFile()
     const int dot = base.Find('.');
     if (dot >= 0)
         base = base.Left(dot);
+    // What is assigned now, and over which headings: the detection on the
+    // new sample keeps what it still heads so.
+    m_vorherFormat = m_format;
+    m_vorherKopf = CTokenList();
+    m_vorher = true;
+    CStringArray vorher;
+    if (ReadMuster(vorher) && m_kopfzeilen >= 1 && m_kopfzeilen <= vorher.GetSize())
+        SplitCsvZellen(vorher.GetAt(m_kopfzeilen - 1), m_feldtrenner, m_vorherKopf);
     // The copy waits in the tmp folder: the account's copy is written on OK.
     const CString copy = MakeMusterName(path);
     const CString wartend = GetTempFile(copy);
@@ -248,9 +306,78 @@ void CUniCsvEditDlg::OnAutomatisch()
     }
     m_format.Reset();
     AutoDetect();
+    m_verloren.clear();
+    if (m_vorher)
+        KeepZuordnungen(lines);
+    m_vorher = false;
     UpdateData(FALSE);
     ShowStatus(&lines);
     PostMessage(WM_COMMAND, IDC_CSVE_ZUORDNEN, 0);
+}
+
+void CUniCsvEditDlg::KeepZuordnungen(const CStringArray& lines)
+{
+    const CsvFormat& alt = m_vorherFormat;
+    CTokenList kopf;
+    if (m_kopfzeilen >= 1 && m_kopfzeilen <= lines.GetSize())
+        SplitCsvZellen(lines.GetAt(m_kopfzeilen - 1), m_feldtrenner, kopf);
+    // Where the heading a column stood under stands now: the same
+    // occurrence of its name (two "W\xE4hrung" keep their order); an
+    // unnamed column where an unnamed one stands at its place.
+    const auto woJetzt = [&](int spalte) {
+        if (spalte >= m_vorherKopf.GetCount())
+            return -1;
+        const CString name = KopfName(m_vorherKopf.GetAt(spalte));
+        if (name.IsEmpty())
+            return spalte < kopf.GetCount() && KopfName(kopf.GetAt(spalte)).IsEmpty() ? spalte : -1;
+        int vorne = 0;
+        for (int i = 0; i < spalte; ++i)
+            vorne += KopfName(m_vorherKopf.GetAt(i)) == name ? 1 : 0;
+        for (int i = 0; i < kopf.GetCount(); ++i)
+            if (KopfName(kopf.GetAt(i)) == name && vorne-- == 0)
+                return i;
+        return -1;
+    };
+    int behalten[CsvFormat::SLOT_COUNT];
+    bool betrag = false;
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot) {
+        const int spalte = alt.GetSpalte(slot);
+        behalten[slot] = spalte >= 0 ? woJetzt(spalte) : -1;
+        if (spalte >= 0 && behalten[slot] < 0 && !m_format.IsAssigned(slot)) {
+            CString zelle = m_vorherKopf.GetAt(spalte);
+            m_verloren.push_back({slot, spalte, zelle.Trim()});
+        }
+        betrag |= behalten[slot] >= 0 && slot >= CsvFormat::SLOT_BETRAG && slot <= CsvFormat::SLOT_BETRAG_KZ;
+    }
+    CsvFormat neu = m_format;
+    // The amounts as they were read: the detection's amount goes where one
+    // of them is kept.
+    if (betrag)
+        for (int slot = CsvFormat::SLOT_BETRAG; slot <= CsvFormat::SLOT_BETRAG_KZ; ++slot)
+            if (behalten[slot] < 0)
+                neu.m_spalten[slot] = -1;
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot) {
+        if (behalten[slot] < 0)
+            continue;
+        for (int32_t& s : neu.m_spalten)
+            if (s == behalten[slot])
+                s = -1;
+        neu.m_spalten[slot] = behalten[slot];
+    }
+    // A date the detection did not read there keeps its format.
+    const int datum = behalten[CsvFormat::SLOT_DATUM];
+    if (datum >= 0 && datum != m_format.GetSpalte(CsvFormat::SLOT_DATUM))
+        neu.m_datumsFormat = alt.m_datumsFormat;
+    if (behalten[CsvFormat::SLOT_BETRAG_KZ] >= 0 || behalten[CsvFormat::SLOT_KENNZEICHEN] >= 0) {
+        neu.m_sollKennzeichen = alt.m_sollKennzeichen;
+        neu.m_habenKennzeichen = alt.m_habenKennzeichen;
+    }
+    if (behalten[CsvFormat::SLOT_SALDO] >= 0)
+        neu.m_saldoPosition = alt.m_saldoPosition;
+    // A currency the user fixed is no column's.
+    neu.m_waehrungFest = alt.m_waehrungFest;
+    neu.m_festeWaehrung = alt.m_festeWaehrung;
+    m_format = neu;
 }
 
 bool CUniCsvEditDlg::AutoDetect()
@@ -423,11 +550,26 @@ void CUniCsvColSelectDlg::FillList(int kopfzeilen)
     m_list.SetColumnWidthsByChars(-1, counts.data());
 }
 
+int CUniCsvColSelectDlg::GetNamensPartner() const
+{
+    if (m_kopfzeilen < 1 || m_kopfzeilen > m_lines.GetSize())
+        return -1;
+    CTokenList kopf;
+    SplitCsvZellen(m_lines.GetAt(m_kopfzeilen - 1), m_feldtrenner, kopf);
+    const int name = m_format.GetSpalte(CsvFormat::SLOT_NAME);
+    int zahler = -1, empfaenger = -1;
+    if (FindGegenpartei(kopf, nullptr, name, zahler, empfaenger) != Gegenpartei::Paar)
+        return -1;
+    return zahler == name ? empfaenger : zahler;
+}
+
 void CUniCsvColSelectDlg::ShowCaptions()
 {
     const int columns = m_list.GetColumnCount();
+    const int partner = GetNamensPartner() + 1;
     for (int c = 0; c < columns && c < CColumnListCtrl::kMaxColumns; ++c)
-        m_list.m_marks[c] = c == 0 ? 6 : ColumnKind(m_format, c - 1);
+        m_list.m_marks[c] = c == 0 ? 6 : c == partner ? ColumnKind(m_format, m_format.GetSpalte(CsvFormat::SLOT_NAME))
+                                                      : ColumnKind(m_format, c - 1);
     if (m_captions) {
         m_captions->SetColumnCount(columns);
         for (int c = 0; c < columns; ++c)
@@ -438,6 +580,10 @@ void CUniCsvColSelectDlg::ShowCaptions()
             if (c >= 1 && c < columns && c < CColumnWnd::kMaxColumns)
                 m_captions->m_texts[c] = "<b>" + LoadStringId(kSpaltenTitel + UINT(slot));
         }
+        // A payer's and a payee's column: the name is read from both.
+        const int partner = GetNamensPartner() + 1;
+        if (partner >= 1 && partner < columns && partner < CColumnWnd::kMaxColumns)
+            m_captions->m_texts[partner] = "<b>" + LoadStringId(kSpaltenTitel + UINT(CsvFormat::SLOT_NAME));
         m_captions->Invalidate();
     }
     m_list.Invalidate();

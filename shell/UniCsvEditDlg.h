@@ -9,11 +9,13 @@
 // folder, which Cancel removes. CBankingKonto::EditCsv copies the
 // definition in and back on OK.
 #include <cstdint>
+#include <vector>
 
 #include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
 #include "controls/ColumnListCtrl.h"
 #include "dialogs/NewDialog.h"
+#include "foundation/TokenList.h"
 #include "platform/Arrays.h"
 
 class CColumnWnd;
@@ -31,7 +33,12 @@ public:
 
     void EnableControls();
     /// The status line; from the sample's \p lines where the caller read
-    /// them, else from the sample copy.
+    /// them, else from the sample copy. Where a payer and a payee have
+    /// columns of their own it names the two the name is read from; where
+    /// several columns hold names and none is assigned, it says that which
+    /// is the other party could not be told; and it names each assignment
+    /// the detection on another sample could not keep while its field stays
+    /// unassigned.
     void ShowStatus(const CStringArray* lines = nullptr);
     /// The column detection on the reset format (AutoDetectCsvColumns on
     /// the sample copy). True when anything was assigned or corrected.
@@ -72,8 +79,26 @@ private:
     bool WriteMuster();
     /// Removes the copy of a sample chosen and not taken.
     void DropWartendesMuster();
+    /// After the detection on another sample (its \p lines): each assignment
+    /// made before whose heading the sample still holds is kept, over the
+    /// column that heading stands over now, with its settings; the others
+    /// the detection does not make are noted as dropped (m_verloren).
+    void KeepZuordnungen(const CStringArray& lines);
 
     CString m_musterWartend;     // the chosen sample's copy in the tmp folder, until OK
+    // The assignment before another sample was chosen, and the heading of
+    // the sample it was made on (count 0: none).
+    CsvFormat m_vorherFormat;
+    CTokenList m_vorherKopf;
+    bool m_vorher = false;
+    // An assignment the detection on another sample could not keep: its
+    // slot, its column and heading in the sample before (empty: none).
+    struct Verloren {
+        int slot;
+        int spalte;
+        CString zelle;
+    };
+    std::vector<Verloren> m_verloren;
 };
 
 class CUniCsvColSelectDlg : public CNewDialog
@@ -86,7 +111,13 @@ public:
     /// cells split as the import splits them and its number that of the
     /// line where it begins (the row's item data: that line's index).
     void FillList(int kopfzeilen);
+    /// The captions over the columns, and their kinds; over the payer's or
+    /// the payee's column beside the name's (GetNamensPartner) the name's.
     void ShowCaptions();
+    /// Where the sample's heading names a payer and a payee in two columns,
+    /// one of them the name's: the other one, whose names the import reads
+    /// for the lines of the other direction; -1 when none.
+    int GetNamensPartner() const;
     CColumnListCtrl& GetList() { return m_list; }
 
     CString m_musterDatei;       ///< the copy's name, shown in the top line

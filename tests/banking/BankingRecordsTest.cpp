@@ -418,6 +418,35 @@ TEST(BankingKontoRecord, LongerStoredSlotListIsSkipped)
     EXPECT_EQ(def.m_format.m_habenKennzeichen, "C");
 }
 
+// The payer's and the payee's columns an import finds in a file's heading
+// are no part of the stored definition: it keeps its fourteen slots, byte
+// for byte, and reads back without them.
+TEST(BankingKontoRecord, ThePayerAndPayeeColumnsOfAFileAreNotStored)
+{
+    // The definition's own bytes: the record's scrambled texts differ each time.
+    const auto definition = [](CsvImportDef& def) {
+        auto ar = std::make_unique<CVarArchiv>(true);
+        def.Serialize(*ar);
+        return std::string(reinterpret_cast<const char*>(ar->GetData()), ar->GetByteCount());
+    };
+    CBankingKonto konto;
+    konto.m_art = CBankingKonto::ART_CSV;
+    CsvFormat& f = konto.m_csvImport.m_format;
+    f.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    f.m_spalten[CsvFormat::SLOT_NAME] = 4;
+    f.m_spalten[CsvFormat::SLOT_BETRAG] = 8;
+    const std::string ohne = definition(konto.m_csvImport);
+    f.m_zahlerSpalte = 3;
+    f.m_empfaengerSpalte = 4;
+    EXPECT_EQ(definition(konto.m_csvImport), ohne);
+    // Three texts and three numbers, the count, fourteen slots, three numbers and three texts.
+    EXPECT_EQ(ohne.size(), size_t(1 + 1 + 2) + 3 * 4 + 4 + 14 * 4 + 3 * 4 + 2 + 2 + 1);
+    const CBankingKonto gelesen = ReadBack<CBankingKonto>(Bytes(konto));
+    EXPECT_EQ(gelesen.m_csvImport.m_format.m_zahlerSpalte, -1);
+    EXPECT_EQ(gelesen.m_csvImport.m_format.m_empfaengerSpalte, -1);
+    EXPECT_EQ(gelesen.m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_NAME), 4);
+}
+
 TEST(BankingItemRecord, DefaultsAndSepaBlock)
 {
     CBankingItem t;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -159,8 +161,7 @@ const Bank kBanken[] = {
      {},
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_BUCHUNGSTEXT, 2}, {CsvFormat::SLOT_VERWENDUNG, 3},
       {CsvFormat::SLOT_NAME, 5}, {CsvFormat::SLOT_BETRAG, 6}, {CsvFormat::SLOT_SALDO, 7}},
-     CsvFormat::DATUM_BENUTZER, false,
-     {kLastschrift, "2025-02-28 119000 Erika Mustermann|Rechnung 17|EUR"}, "bvTPNNaS"},
+     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}, "bvTPNNaS"},
     {"smartphone bank: UTF-8, commas, ISO dates, points, a purpose of two lines",
      ',', true, {},
      {"Datum", "Empf\xE4nger", "Kontonummer", "Transaktionstyp", "Verwendungszweck", "Betrag (EUR)",
@@ -226,8 +227,7 @@ const Bank kWeitereBanken[] = {
      {},
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 4}, {CsvFormat::SLOT_VERWENDUNG, 5},
       {CsvFormat::SLOT_BUCHUNGSTEXT, 6}, {CsvFormat::SLOT_KONTONUMMER, 7}, {CsvFormat::SLOT_BETRAG, 8}},
-     CsvFormat::DATUM_BENUTZER, true, {kLastschrift, "2025-02-28 119000 Erika Mustermann|Rechnung 17|EUR"},
-     "bv-NNPTKa---"},
+     CsvFormat::DATUM_BENUTZER, true, {kLastschrift, kGutschrift}, "bv-NNPTKa---"},
     {"direct bank with a broker: account and bank code as IBAN / Konto-Nr. and BIC / BLZ",
      ';', false, {},
      {"Buchung", "Valuta", "Sender / Empf\xE4nger", "IBAN / Konto-Nr.", "BIC / BLZ", "Buchungstext", "Verwendungszweck",
@@ -541,9 +541,21 @@ protected:
     }
 
     /// A new account of \p bank as its set-up leaves it: the definition and
-    /// the copy of the sample in the data folder.
+    /// the copy of the sample in the data folder. The transactions of the
+    /// cases before are gone from the book: each import and each look at
+    /// what it stored goes through the stored transactions, which would
+    /// otherwise grow with every case.
     CBankingKonto Einrichten(const Bank& bank, const char* muster)
     {
+        std::vector<DWORD> ids;
+        for (CBankingItem t; t.ReadNext();)
+            ids.push_back(t.GetId());
+        for (const DWORD id : ids) {
+            CBankingItem t;
+            EXPECT_TRUE(GetMainStore().LoadRecord(t, id));
+            t.SetStatus(0);
+            EXPECT_TRUE(GetMainStore().SaveRecord(t));
+        }
         CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, bank.name);
         CsvImportDef& def = konto.m_csvImport;
         def.m_musterDatei = muster;
@@ -554,8 +566,13 @@ protected:
         def.m_format.m_datumsFormat = bank.datumsFormat;
         for (const auto& [slot, spalte] : bank.spalten)
             def.m_format.m_spalten[slot] = spalte;
+        // Written only when it changes: most cases set up from the sample before.
         const CString pfad = GetDataFile(muster);
-        EXPECT_TRUE(WriteFileAtomic(pfad, Sample(bank)));
+        const std::string sample = Sample(bank);
+        std::ifstream alt(pfad.GetString(), std::ios::binary);
+        if (std::string(std::istreambuf_iterator<char>(alt), std::istreambuf_iterator<char>()) != sample) {
+            EXPECT_TRUE(WriteFileAtomic(pfad, sample));
+        }
         CStringArray lines;
         EXPECT_TRUE(ReadTextLines(lines, pfad, def.m_zeichensatz));
         def.m_spaltenzahl = CountCsvColumns(lines, def.m_feldtrenner);
@@ -576,7 +593,8 @@ protected:
     Lines Stored(const CBankingKonto& konto)
     {
         Lines out;
-        for (const CBankingItem& t : All<CBankingItem>()) {
+        // Read one by one: the store holds the transactions of every case before.
+        for (CBankingItem t; t.ReadNext();) {
             if (DWORD(t.m_kontoId) != konto.GetId())
                 continue;
             CString s;
@@ -622,10 +640,39 @@ protected:
     static CString Verschoben(const Bank& bank, const Zellen& kopf, int spalte, int andere)
     {
         CString grund, want;
-        FormatStringId(grund, 29107, spalte + 1, Trimmed(bank.kopf[size_t(spalte)]).c_str(),
-                       Trimmed(kopf[size_t(spalte)]).c_str(), andere + 1, Trimmed(bank.kopf[size_t(andere)]).c_str());
+        FormatStringId(grund, 29107, spalte + 1, Zelle(bank.kopf, spalte).c_str(), Zelle(kopf, spalte).c_str(),
+                       andere + 1, Zelle(bank.kopf, andere).c_str());
         FormatStringId(want, 29962, grund);
         return want;
+    }
+
+    /// The message of a file refused for a heading \p kopf that names over
+    /// column \p andere the sample's name of column \p spalte, which the
+    /// account reads and \p kopf names otherwise.
+    static CString Gewandert(const Bank& bank, const Zellen& kopf, int spalte, int andere)
+    {
+        CString grund, want;
+        FormatStringId(grund, 29171, spalte + 1, Zelle(bank.kopf, spalte).c_str(), Zelle(kopf, spalte).c_str(),
+                       Zelle(kopf, andere).c_str(), andere + 1, Zelle(bank.kopf, andere).c_str());
+        FormatStringId(want, 29962, grund);
+        return want;
+    }
+
+    /// The message of a file refused for a heading \p kopf that names what
+    /// the account reads from column \p spalte over column \p andere too.
+    static CString Doppelt(const Bank& bank, const Zellen& kopf, int spalte, int andere)
+    {
+        CString grund, want;
+        FormatStringId(grund, 29172, spalte + 1, Zelle(bank.kopf, spalte).c_str(), Zelle(kopf, spalte).c_str(),
+                       andere + 1, Zelle(kopf, andere).c_str(), Zelle(bank.kopf, andere).c_str());
+        FormatStringId(want, 29962, grund);
+        return want;
+    }
+
+    /// Cell \p i of \p zellen trimmed; empty beyond them.
+    static std::string Zelle(const Zellen& zellen, int i)
+    {
+        return i >= 0 && size_t(i) < zellen.size() ? Trimmed(zellen[size_t(i)]) : std::string();
     }
 
     /// Whether \p messages refuse a file of heading \p kopf for the heading
@@ -635,16 +682,31 @@ protected:
     {
         if (messages.size() != 1)
             return false;
-        if (messages[0] == KopfFehlt(bank))
+        const CString& m = messages[0];
+        if (m == KopfFehlt(bank))
             return true;
-        for (const auto& [slot, spalte] : bank.spalten)
-            for (size_t andere = 0; andere < bank.kopf.size() && size_t(spalte) < kopf.size(); ++andere)
-                if (messages[0] == Verschoben(bank, kopf, spalte, int(andere)))
-                    return true;
-        for (size_t a = 0; a < bank.kopf.size() && a < kopf.size(); ++a)
-            for (size_t b = a + 1; b < bank.kopf.size() && b < kopf.size(); ++b)
-                if (messages[0] == Umbenannt(bank, kopf, int(a), int(b)))
-                    return true;
+        // Each kind of refusal is known by words of its own before its
+        // cells are compared: there are many to compare.
+        using Meldung = CString (*)(const Bank&, const Zellen&, int, int);
+        const std::pair<const char*, Meldung> arten[] = {
+            {"Das ist in der Musterdatei die", Verschoben},
+            {"hei\xDFt in dieser Datei die", Gewandert},
+            {"nennt in dieser Datei aber auch", Doppelt},
+        };
+        const size_t breite = std::max(bank.kopf.size(), kopf.size());
+        for (const auto& [worte, meldung] : arten) {
+            if (m.Find(worte) < 0)
+                continue;
+            for (const auto& [slot, spalte] : bank.spalten)
+                for (size_t andere = 0; andere < breite && size_t(spalte) < kopf.size(); ++andere)
+                    if (m == meldung(bank, kopf, spalte, int(andere)))
+                        return true;
+        }
+        if (m.Find("nur umbenannt oder ihre Pl\xE4tze") >= 0)
+            for (size_t a = 0; a < bank.kopf.size() && a < kopf.size(); ++a)
+                for (size_t b = a + 1; b < bank.kopf.size() && b < kopf.size(); ++b)
+                    if (m == Umbenannt(bank, kopf, int(a), int(b)))
+                        return true;
         return false;
     }
 
@@ -851,7 +913,7 @@ protected:
     std::vector<std::string> Gelesen(const CBankingKonto& konto)
     {
         std::vector<std::string> out;
-        for (const CBankingItem& t : All<CBankingItem>()) {
+        for (CBankingItem t; t.ReadNext();) {
             if (DWORD(t.m_kontoId) != konto.GetId())
                 continue;
             CString s;
@@ -1498,6 +1560,11 @@ TEST_F(CsvSpaltenTauschTest, ExchangesHeadedWithOtherWordsAreRefusedAndHarmlessR
         {"big bank", 15, 16, "Einnahmen", "Ausgaben", 15, 16},
         {"big bank", 15, 16, "Credit", "Debit", 15, 16},
         {"big bank", 15, 16, "Zugang", "Abgang", 15, 16},
+        {"big bank", 15, 16, "Zubuchung", "Abbuchung", 15, 16},
+        {"big bank", 15, 16, "Eing\xE4nge", "Ausg\xE4nge", 15, 16},
+        {"big bank", 15, 16, "Einnahme", "Ausgabe", 15, 16},
+        {"big bank", 15, 16, "Kredit", "Debet", 15, 16},
+        {"big bank", 15, 16, "Gutschriften", "Lastschriften", 15, 16},
         {"card bank, English: paid out", 2, 3, "Paid In", "Paid Out", 2, 3},
         {"card bank, English: paid out", 2, 3, "Money in", "Money out", 2, 3},
         // The amount and the amount in another currency: dollars as euros.
@@ -1562,6 +1629,12 @@ TEST_F(CsvSpaltenTauschTest, ExchangesHeadedWithOtherWordsAreRefusedAndHarmlessR
         {"direct bank, newest first", 4, "Text"},
         {"savings bank, camt layout", 4, "Text"},
         {"cooperative bank, new layout", 10, "Text"},
+        // The debit and the credit in other words for them, once read as dates.
+        {"big bank", 15, "Abbuchung"},
+        {"big bank", 16, "Zubuchung"},
+        {"big bank", 15, "Lastschriften"},
+        {"big bank", 16, "Zug\xE4nge"},
+        {"card bank, English: paid out", 2, "Debet"},
     };
     for (const Umbenennung& u : harmlos) {
         const Bank& b = bank(u.bank);
@@ -1672,4 +1745,441 @@ TEST_F(CsvBankLayoutTest, TheImportOfASampleWithoutAmountsNamesTheEmptyColumn)
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0].Find("Lastschrift Ursprungsbetrag"), -1) << m_messages[0].str();
     EXPECT_TRUE(Stored(konto).empty());
+}
+
+// Heading cells as banks and payment services write them, each with the
+// field it names: the singular and the plural of every word, umlauts
+// written or spelt out, English dates, debit and credit words that are no
+// dates, and the cells of a payment service's export that name a kind, a
+// name, a reference or an option's value.
+TEST(CsvKopfArten, RealHeadingCellsNameTheirField)
+{
+    const std::pair<const char*, unsigned> zellen[] = {
+        // Dates, German and English.
+        {"Buchungstag", KOPF_BUCHUNGSTAG},
+        {"Buchungstage", KOPF_BUCHUNGSTAG},
+        {"Buchungsdatum", KOPF_BUCHUNGSTAG},
+        {"Tag", KOPF_BUCHUNGSTAG},
+        {"Tage", KOPF_BUCHUNGSTAG},
+        {"Transaction date", KOPF_BUCHUNGSTAG},
+        {"Posting date", KOPF_BUCHUNGSTAG},
+        {"Posting Dates", KOPF_BUCHUNGSTAG},
+        {"Booking date", KOPF_BUCHUNGSTAG},
+        {"Bookings date", KOPF_BUCHUNGSTAG},
+        {"Date posted", KOPF_BUCHUNGSTAG},
+        {"Value date", KOPF_VALUTA},
+        {"Value dates", KOPF_VALUTA},
+        {"Valuation date", KOPF_VALUTA},
+        {"Valutadatum", KOPF_VALUTA},
+        {"Wert", KOPF_VALUTA},
+        {"Wertdatum", KOPF_VALUTA},
+        {"Wertstellungen", KOPF_VALUTA},
+        // Debit and credit, each word alone and with its plural.
+        {"Abbuchung", KOPF_SOLL},
+        {"Abbuchungen", KOPF_SOLL},
+        {"Zubuchung", KOPF_HABEN},
+        {"Zubuchungen", KOPF_HABEN},
+        {"Ausgabe", KOPF_SOLL},
+        {"Ausgaben", KOPF_SOLL},
+        {"Einnahme", KOPF_HABEN},
+        {"Einnahmen", KOPF_HABEN},
+        {"Ausgang", KOPF_SOLL},
+        {"Ausg\xE4nge", KOPF_SOLL},
+        {"Ausgaenge", KOPF_SOLL},
+        {"Eingang", KOPF_HABEN},
+        {"Eing\xE4nge", KOPF_HABEN},
+        {"Eingaenge", KOPF_HABEN},
+        {"Abgang", KOPF_SOLL},
+        {"Abg\xE4nge", KOPF_SOLL},
+        {"Abgaenge", KOPF_SOLL},
+        {"Zugang", KOPF_HABEN},
+        {"Zug\xE4nge", KOPF_HABEN},
+        {"Zugaenge", KOPF_HABEN},
+        {"Lastschrift", KOPF_SOLL},
+        {"Lastschriften", KOPF_SOLL},
+        {"Gutschrift", KOPF_HABEN},
+        {"Gutschriften", KOPF_HABEN},
+        {"Kredit", KOPF_HABEN},
+        {"Kredite", KOPF_HABEN},
+        {"Debet", KOPF_SOLL},
+        {"Debit (EUR)", KOPF_SOLL},
+        {"Debits", KOPF_SOLL},
+        {"Credits", KOPF_HABEN},
+        {"Belastungen", KOPF_SOLL},
+        // What a word of a debit leaves to a more special amount.
+        {"Lastschrift Ursprungsbetrag", KOPF_FREMDBETRAG},
+        {"Auslagenersatz R\xFC" "cklastschrift", KOPF_GEBUEHR},
+        {"Lastschriftmandat", KOPF_ANDERES},
+        {"Kreditinstitut", KOPF_BANK},
+        {"Kreditkarte", KOPF_ANDERES},
+        // Amounts, balances, currencies.
+        {"Betr\xE4ge", KOPF_BETRAG},
+        {"Betraege (EUR)", KOPF_BETRAG},
+        {"Ums\xE4tze", KOPF_BETRAG},
+        {"Umsaetze in EUR", KOPF_BETRAG},
+        {"Amounts", KOPF_BETRAG},
+        {"Salden", KOPF_SALDO},
+        {"Kontost\xE4nde", KOPF_SALDO},
+        {"Geb\xFChren", KOPF_GEBUEHR},
+        {"Charge", KOPF_GEBUEHR},
+        {"Currencies", KOPF_WAEHRUNG},
+        {"W\xE4hrungen", KOPF_WAEHRUNG},
+        // Names, accounts, texts and kinds in the plural.
+        {"Namen", KOPF_NAME},
+        {"Names", KOPF_NAME},
+        {"Recipient", KOPF_NAME},
+        {"Recipients", KOPF_NAME},
+        {"Beneficiaries", KOPF_NAME},
+        {"Counterparties", KOPF_NAME},
+        {"Konten", KOPF_KONTO},
+        {"Accounts", KOPF_KONTO},
+        {"Buchungsdetail", KOPF_VERWENDUNG},
+        {"Mededeling", KOPF_VERWENDUNG},
+        {"Vorg\xE4nge", KOPF_BUCHUNGSTEXT},
+        {"Gesch\xE4" "ftsvorf\xE4lle", KOPF_BUCHUNGSTEXT},
+        {"Typen", KOPF_BUCHUNGSTEXT},
+        {"Types", KOPF_BUCHUNGSTEXT},
+        {"Arten", KOPF_BUCHUNGSTEXT},
+        {"Categories", KOPF_ANDERES},
+        {"IDs", KOPF_ANDERES},
+        // A payment service's export.
+        {"Betragsart", KOPF_BUCHUNGSTEXT},   // a kind, no amount
+        {"Name Gegenkonto", KOPF_NAME},       // a name, no account
+        {"Gegenkonto", KOPF_KONTO},
+        {"Ende-zu-Ende-Referenz", KOPF_ANDERES},
+        {"Buchungsreferenz", KOPF_ANDERES},
+        {"Option 1 Wert", KOPF_ANDERES},      // no value date
+        {"Option 1 Name", KOPF_ANDERES},
+        {"Abweichender Empf\xE4nger", KOPF_NAME},
+    };
+    for (const auto& [zelle, arten] : zellen)
+        EXPECT_EQ(KopfArten(zelle), arten) << zelle;
+}
+
+// Whom a name's heading names: the one who pays, the one who is paid,
+// both (the other party either way), or neither.
+TEST(CsvKopfArten, NameCellsTellWhoPaysAndWhoIsPaid)
+{
+    constexpr unsigned Z = ROLLE_ZAHLER, E = ROLLE_EMPFAENGER;
+    const std::pair<const char*, unsigned> zellen[] = {
+        {"Zahlungspflichtige*r", Z},
+        {"Zahlungspflichtiger", Z},
+        {"Auftraggeber", Z},
+        {"Zahler", Z},
+        {"Einzahler", Z},
+        {"Absender", Z},
+        {"Payer", Z},
+        {"Sender", Z},
+        {"Zahlungsempf\xE4nger*in", E},
+        {"Zahlungsempfaenger", E},
+        {"Empf\xE4nger", E},
+        {"Beg\xFCnstigter", E},
+        {"Payee", E},
+        {"Recipient", E},
+        {"Beneficiary", E},
+        {"Beguenstigter/Zahlungspflichtiger", Z | E},
+        {"Auftraggeber / Beg\xFCnstigter", Z | E},
+        {"Empf\xE4nger/Zahlungspflichtiger", Z | E},
+        {"Sender / Empf\xE4nger", Z | E},
+        {"Name", 0},
+        {"Name Zahlungsbeteiligter", 0},
+        {"Gegenseite", 0},
+        {"Counterparty", 0},
+        {"Abweichender Empf\xE4nger", ROLLE_ABWEICHEND},   // the ultimate payee, not the line's
+        {"Ultimate Creditor Name", 0},                       // no name: a creditor's
+        {"Ultimate Payee", ROLLE_ABWEICHEND},
+        {"Absender E-Mail-Adresse", 0},     // no name
+        {"IBAN Auftraggeber", 0},
+    };
+    for (const auto& [zelle, rollen] : zellen)
+        EXPECT_EQ(KopfRollen(zelle), rollen) << zelle;
+}
+
+namespace csvkopftest {
+
+/// A layout that heads its payer and its payee in columns of their own.
+struct Paarlayout {
+    const char* zahler;
+    const char* empfaenger;
+    bool zahlerZuerst;   // the payer's column before the payee's
+    bool dazwischen;     // a column between them
+    char trenner;
+};
+
+const Paarlayout kPaarlayouts[] = {
+    {"Zahlungspflichtige*r", "Zahlungsempf\xE4nger*in", true, false, ';'},
+    {"Auftraggeber", "Empf\xE4nger", true, true, ';'},
+    {"Zahler", "Empf\xE4nger", false, false, ';'},
+    {"Zahlungspflichtiger", "Beg\xFCnstigter", false, true, ';'},
+    {"Absender", "Zahlungsempf\xE4nger", true, false, '\t'},
+    {"Payer", "Payee", true, false, ','},
+    {"Sender", "Recipient", false, true, ','},
+    {"Payer Name", "Beneficiary", true, true, ','},
+};
+
+/// An export of \p layout: date, the two names, purpose, status, amount;
+/// a debit of the account holder to the municipal utility and a credit of
+/// a customer to the holder, a card payment and a refund.
+Bank PaarBank(const Paarlayout& layout)
+{
+    Bank bank{};
+    bank.name = layout.zahler;
+    bank.trenner = layout.trenner;
+    bank.zitiert = layout.trenner == ',';
+    const std::string zahler = layout.zahler, empfaenger = layout.empfaenger;
+    const std::string erste = layout.zahlerZuerst ? zahler : empfaenger;
+    const std::string zweite = layout.zahlerZuerst ? empfaenger : zahler;
+    bank.kopf = {"Buchungstag", erste};
+    if (layout.dazwischen)
+        bank.kopf.push_back("Status");
+    bank.kopf.insert(bank.kopf.end(), {zweite, "Verwendungszweck", "Betrag"});
+    struct Zeile {
+        const char* datum;
+        const char* zahler;
+        const char* empfaenger;
+        const char* zweck;
+        const char* betrag;
+    };
+    const Zeile zeilen[] = {
+        {"03.03.2025", "Erika Mustermann", "Stadtwerke", "Abschlag M\xE4rz", "-84,50"},
+        {"28.02.2025", "Kunde Meier", "Erika Mustermann", "Rechnung 17", "1.190,00"},
+        {"27.02.2025", "Erika Mustermann", "Kiosk am Markt", "Karte 2027", "-2,80"},
+        {"26.02.2025", "Versandhaus", "Erika Mustermann", "Erstattung", "19,99"},
+    };
+    for (const Zeile& z : zeilen) {
+        Zellen zellen = {z.datum, layout.zahlerZuerst ? z.zahler : z.empfaenger};
+        if (layout.dazwischen)
+            zellen.push_back("Gebucht");
+        zellen.insert(zellen.end(), {layout.zahlerZuerst ? z.empfaenger : z.zahler, z.zweck, z.betrag});
+        bank.umsaetze.push_back(zellen);
+    }
+    const int verschiebung = layout.dazwischen ? 1 : 0;
+    bank.spalten = {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 1},
+                    {CsvFormat::SLOT_VERWENDUNG, 3 + verschiebung}, {CsvFormat::SLOT_BETRAG, 4 + verschiebung}};
+    bank.datumsFormat = CsvFormat::DATUM_BENUTZER;
+    bank.gespeichert = {"2025-03-03 -8450 Stadtwerke|Abschlag M\xE4rz|EUR", "2025-02-28 119000 Kunde Meier|Rechnung 17|EUR",
+                        "2025-02-27 -280 Kiosk am Markt|Karte 2027|EUR", "2025-02-26 1999 Versandhaus|Erstattung|EUR"};
+    bank.felder = "";
+    return bank;
+}
+
+/// The column of \p layout's payer or payee in its export.
+int PaarSpalte(const Paarlayout& layout, bool zahler)
+{
+    return zahler == layout.zahlerZuerst ? 1 : 2 + (layout.dazwischen ? 1 : 0);
+}
+
+}  // namespace csvkopftest
+
+// Where a layout heads the payer and the payee of a line in columns of
+// their own, the name stored is the line's other party: the payee of a
+// debit, the payer of a credit, never the account holder. So in German and
+// English words, either column first, for an account that reads its name
+// from either column, with the copy of its sample and without it (an
+// account set up before), and for the bank's next export with the partner's
+// cell renamed as banks rename.
+TEST_F(CsvBankLayoutTest, TheNameOfALineIsItsOtherPartyWherePayerAndPayeeHaveColumnsOfTheirOwn)
+{
+    int n = 0;
+    for (const Paarlayout& layout : kPaarlayouts) {
+        SCOPED_TRACE(std::string(layout.zahler) + " / " + layout.empfaenger);
+        for (const bool ueberZahler : {true, false}) {
+            Bank bank = PaarBank(layout);
+            const int name = PaarSpalte(layout, ueberZahler), partner = PaarSpalte(layout, !ueberZahler);
+            for (auto& [slot, spalte] : bank.spalten)
+                if (slot == CsvFormat::SLOT_NAME)
+                    spalte = name;
+            SCOPED_TRACE(ueberZahler ? "the name read over the payer" : "the name read over the payee");
+            const CString muster = CString("paar") + CString(std::to_string(n++).c_str()) + ".def";
+            // The partner renamed into another name's word, as banks rename.
+            Zellen umbenannt = bank.kopf;
+            umbenannt[size_t(partner)] = "Name Zahlungsbeteiligter";
+            for (const bool kopie : {true, false}) {
+                for (const Zellen& kopf : {bank.kopf, umbenannt}) {
+                    if (!kopie && kopf != bank.kopf)
+                        continue;   // without the sample only the file's own heading tells the roles
+                    SCOPED_TRACE(std::string(kopie ? "with" : "without") + " the copy of its sample, heading " +
+                                 kopf[size_t(partner)]);
+                    CBankingKonto konto = Einrichten(bank, muster);
+                    if (!kopie) {
+                        ASSERT_EQ(std::remove(GetDataFile(muster).GetString()), 0);
+                    }
+                    ASSERT_TRUE(Run(konto, Export(bank, {}, kopf, bank.umsaetze)))
+                        << (m_messages.empty() ? "" : m_messages[0].str());
+                    EXPECT_EQ(Stored(konto), bank.gespeichert);
+                }
+            }
+        }
+    }
+}
+
+// Where the roles cannot be told, the name is read from the column the
+// account reads it from, as it was set up: a column of both roles beside
+// one of a single role, two payees, a name of no role. An account whose
+// sample told payer and payee apart refuses a file whose partner column
+// names neither any more, and which names no other column for it: which
+// column holds the other names cannot be told, and none is stored.
+TEST_F(CsvBankLayoutTest, WhereTheRolesCannotBeToldTheNameIsNotGuessed)
+{
+    struct Fall {
+        Zellen namen;     // the cells over the name columns 1 and 2
+        int name;         // where the account reads the name
+        const char* lastschrift;
+        const char* gutschrift;
+    };
+    const Fall faelle[] = {
+        {{"Auftraggeber/Zahlungsempf\xE4nger", "Empf\xE4nger/Zahlungspflichtiger"}, 2, "Stadtwerke", "Erika Mustermann"},
+        {{"Beguenstigter/Zahlungspflichtiger", "Auftraggeber"}, 1, "Erika Mustermann", "Kunde Meier"},
+        {{"Empf\xE4nger", "Beg\xFCnstigter"}, 2, "Stadtwerke", "Erika Mustermann"},
+        {{"Name", "Empf\xE4nger"}, 1, "Erika Mustermann", "Kunde Meier"},
+        {{"Auftraggeber", "Abweichender Empf\xE4nger"}, 1, "Erika Mustermann", "Kunde Meier"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.namen[0] + " / " + f.namen[1]);
+        Bank bank = PaarBank(kPaarlayouts[0]);
+        bank.kopf[1] = f.namen[0];
+        bank.kopf[2] = f.namen[1];
+        bank.spalten[1].second = f.name;
+        const std::string lastschrift = std::string("2025-03-03 -8450 ") + f.lastschrift + "|Abschlag M\xE4rz|EUR";
+        const std::string gutschrift = std::string("2025-02-28 119000 ") + f.gutschrift + "|Rechnung 17|EUR";
+        CBankingKonto konto = Einrichten(bank, "rollen.def");
+        ASSERT_TRUE(Run(konto, Sample(bank)));
+        const Lines stored = Stored(konto);
+        ASSERT_EQ(stored.size(), 4u);
+        EXPECT_EQ(stored[0], lastschrift);
+        EXPECT_EQ(stored[1], gutschrift);
+    }
+
+    // The payer's column of the sample headed "Status" now, and none other
+    // named for the payer.
+    const Paarlayout& layout = kPaarlayouts[1];
+    Bank bank = PaarBank(layout);
+    for (auto& [slot, spalte] : bank.spalten)
+        if (slot == CsvFormat::SLOT_NAME)
+            spalte = PaarSpalte(layout, false);
+    const int zahler = PaarSpalte(layout, true);
+    for (const char* zelle : {"Status", "Kategorie", "", "Feld 2"}) {
+        SCOPED_TRACE(zelle);
+        Zellen kopf = bank.kopf;
+        kopf[size_t(zahler)] = zelle;
+        kopf[2] = "Bemerkung";   // the sample's "Status" between them
+        CBankingKonto konto = Einrichten(bank, "rollen.def");
+        EXPECT_FALSE(Run(konto, Export(bank, {}, kopf, bank.umsaetze)));
+        CString grund, want;
+        FormatStringId(grund, 29173, zahler + 1, layout.zahler, zelle);
+        FormatStringId(want, 29962, grund);
+        EXPECT_EQ(m_messages, std::vector<CString>{want});
+        EXPECT_TRUE(Stored(konto).empty());
+    }
+}
+
+// Each column the account reads exchanged with each column of its kind that
+// it does not read, their cells going with them, and the cell over the read
+// column's place then renamed into another word for what the account reads
+// there ("Betrag (EUR)" exchanged with "Betrag (Fremdw\xE4hrung)" and headed
+// "Umsatz", "Buchungstag" moved over the value dates headed "Buchungsdatum"):
+// the cell moved with the column is the sample's name of the read one, or
+// another word for its field. Refused in every layout, naming the read
+// column and the other, with nothing stored; read only where the two
+// columns hold the same in every line.
+TEST_F(CsvSpaltenTauschTest, AReadColumnExchangedWithAnUnreadOneOfItsKindIsRefusedHoweverRenamed)
+{
+    int n = 0, versucht = 0, abgelehnt = 0;
+    for (const Bank& bank : AlleBanken()) {
+        SCOPED_TRACE(bank.name);
+        const CString muster = CString("ungelesen") + CString(std::to_string(n++).c_str()) + ".def";
+        CBankingKonto original = Einrichten(bank, muster);
+        ASSERT_TRUE(Run(original, Sample(bank)));
+        const std::vector<std::string> want = Gelesen(original);
+        for (const auto& [slot, a] : bank.spalten) {
+            const char fa = FeldVon(bank, a);
+            for (int b = 0; b < int(bank.kopf.size()); ++b) {
+                if (b == a || SlotVon(bank, b) >= 0 || Sorte(fa) == 0 || Sorte(FeldVon(bank, b)) != Sorte(fa))
+                    continue;
+                SCOPED_TRACE(bank.kopf[size_t(a)] + " <> " + bank.kopf[size_t(b)]);
+                std::vector<Zellen> umsaetze;
+                bool verschieden = false;
+                for (const Zellen& z : bank.umsaetze) {
+                    umsaetze.push_back(Getauscht(z, a, b));
+                    verschieden |= z[size_t(a)] != z[size_t(b)];
+                }
+                // The words for the read field that are not the sample's name
+                // of a column, each over the read place; over the other the
+                // read one's own name, or the next such word where the other
+                // column holds another field (two columns of one field, both
+                // named for it, tell nothing of which is which).
+                std::vector<std::string> woerter;
+                for (const std::string& wort : Woerter(fa))
+                    if (KopfName(CString(wort.c_str())) != KopfName(CString(bank.kopf[size_t(a)].c_str())) &&
+                        !NameEinerAnderen(bank, a, wort) && !IsMehrdeutig(wort))
+                        woerter.push_back(wort);
+                for (size_t k = 0; k < woerter.size(); ++k) {
+                    for (const std::string& ueberB : {bank.kopf[size_t(a)], woerter[(k + 1) % woerter.size()]}) {
+                        if (ueberB == woerter[k] || (ueberB != bank.kopf[size_t(a)] && FeldVon(bank, b) == fa))
+                            continue;
+                        SCOPED_TRACE(woerter[k] + " | " + ueberB);
+                        Zellen kopf = Getauscht(bank.kopf, a, b);
+                        kopf[size_t(a)] = woerter[k];
+                        kopf[size_t(b)] = ueberB;
+                        ++versucht;
+                        CBankingKonto konto = Einrichten(bank, muster);
+                        if (Run(konto, Export(bank, bank.vorspann, kopf, umsaetze))) {
+                            EXPECT_FALSE(verschieden);
+                            EXPECT_EQ(Gelesen(konto), want);
+                            continue;
+                        }
+                        ++abgelehnt;
+                        EXPECT_TRUE(Gelesen(konto).empty());
+                        ASSERT_EQ(m_messages.size(), 1u);
+                        const std::vector<CString> nennen = {
+                            Gewandert(bank, kopf, a, b), Doppelt(bank, kopf, a, b), Verschoben(bank, kopf, a, b),
+                            Verschoben(bank, kopf, b, a), Umbenannt(bank, kopf, std::min(a, b), std::max(a, b))};
+                        EXPECT_NE(std::find(nennen.begin(), nennen.end(), m_messages[0]), nennen.end())
+                            << m_messages[0].str();
+                    }
+                }
+            }
+        }
+    }
+    printf("%d exchanges with an unread column: %d refused\n", versucht, abgelehnt);
+    EXPECT_GT(versucht, 400);
+}
+
+// A layout with a status column whose pending line has no booking date
+// yet, only its value date: the line is never stored as booked. The bank's
+// own export stores its booked lines; one whose booking and value dates
+// changed places, however the two are headed in German or English, is
+// refused and stores nothing.
+TEST_F(CsvSpaltenTauschTest, APendingLineIsNeverStoredAsBooked)
+{
+    Bank bank = kWeitereBanken[1];   // the direct bank's new layout: "Status" after the two dates
+    ASSERT_EQ(bank.kopf[2], "Status");
+    bank.umsaetze.insert(bank.umsaetze.begin(), {"", "05.03.25", "Vorgemerkt", "Erika Mustermann", "Kiosk am Markt",
+                                                 "Zeitung", "Ausgang", "", "-2,80", "", "", ""});
+    CBankingKonto konto = Einrichten(bank, "vorgemerkt.def");
+    ASSERT_TRUE(Run(konto, Sample(bank)));
+    EXPECT_EQ(Stored(konto), bank.gespeichert);
+
+    std::vector<Zellen> getauscht;
+    for (const Zellen& z : bank.umsaetze)
+        getauscht.push_back(Getauscht(z, 0, 1));
+    // The cells over the value dates, now where the account reads the
+    // date, and over the booking dates: exchanged with their columns and
+    // renamed, both named for the booking date, or the read one's name moved.
+    const std::pair<const char*, const char*> koepfe[] = {
+        {"Transaction date", "Posting date"}, {"Posting date", "Transaction date"}, {"Transaction Date", "Booking Date"},
+        {"Value date", "Booking date"},       {"Buchungstag", "Buchungsdatum"},     {"Datum", "Buchungsdatum"},
+        {"Wertstellung", "Buchungsdatum"},    {"Valuta", "Buchungstag"},            {"Date", "Booking date"},
+        {"Buchungstag", "Buchung"},
+    };
+    for (const auto& [ueberBuchung, ueberWert] : koepfe) {
+        SCOPED_TRACE(std::string(ueberBuchung) + " | " + ueberWert);
+        Zellen kopf = bank.kopf;
+        kopf[0] = ueberBuchung;   // over the value dates now
+        kopf[1] = ueberWert;      // over the booking dates
+        CBankingKonto tausch = Einrichten(bank, "vorgemerkt.def");
+        EXPECT_FALSE(Run(tausch, Export(bank, bank.vorspann, kopf, getauscht)));
+        EXPECT_EQ(m_messages.size(), 1u);
+        EXPECT_TRUE(Stored(tausch).empty());
+    }
 }

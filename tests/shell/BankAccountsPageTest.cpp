@@ -2213,3 +2213,285 @@ TEST_F(BankAccountsPageTest, AnAmountColumnEmptyInTheSampleIsNamedInTheSetUpAndT
     EXPECT_TRUE(Umsaetze(id).empty());
     EXPECT_TRUE(KopfTestBytes(GetMainStore().GetFileName()) == daten);
 }
+
+namespace {
+
+/// A direct bank's export since it names payer and payee apart: UTF-8,
+/// quoted, its account and balance before the heading; two debits and two
+/// credits of the account holder Erika Mustermann (Windows-1252 here).
+const char kZahlerEmpfaengerCsv[] =
+    "\"Girokonto\";\"DE12120300000012345678\"\r\n"
+    "\"Zeitraum:\";\"01.02.2025 - 05.03.2025\"\r\n"
+    "\"Kontostand vom 05.03.2025:\";\"2.048,69 \x80\"\r\n"
+    "\r\n"
+    "\"Buchungsdatum\";\"Wertstellung\";\"Status\";\"Zahlungspflichtige*r\";\"Zahlungsempf\xE4nger*in\";"
+    "\"Verwendungszweck\";\"Umsatztyp\";\"IBAN\";\"Betrag (\x80)\";\"Gl\xE4ubiger-ID\";\"Mandatsreferenz\";\"Kundenreferenz\"\r\n"
+    "\"05.03.25\";\"05.03.25\";\"Gebucht\";\"Kunde Meier GmbH\";\"Erika Mustermann\";\"Rechnung 2025-017\";\"Eingang\";"
+    "\"DE44500105175407324931\";\"1.190\";\"\";\"\";\"RE-2025-017\"\r\n"
+    "\"03.03.25\";\"03.03.25\";\"Gebucht\";\"Erika Mustermann\";\"Stadtwerke Musterstadt\";\"Abschlag Strom M\xE4rz\";"
+    "\"Ausgang\";\"DE02100100100006820101\";\"-84,5\";\"DE98ZZZ09999999999\";\"MREF-4711\";\"\"\r\n"
+    "\"28.02.25\";\"28.02.25\";\"Gebucht\";\"Erika Mustermann\";\"B\xFCrobedarf Schulz\";\"Toner und Papier\";"
+    "\"Ausgang\";\"DE89370400440532013000\";\"-45,9\";\"\";\"\";\"\"\r\n"
+    "\"27.02.25\";\"27.02.25\";\"Gebucht\";\"Versandhaus Nord\";\"Erika Mustermann\";\"Erstattung 4711\";\"Eingang\";"
+    "\"DE12500105170648489890\";\"19,99\";\"\";\"\";\"\"\r\n";
+
+/// The other party of each line of kZahlerEmpfaengerCsv, as stored.
+const std::pair<int32_t, const char*> kGegenparteien[] = {
+    {119000, "Kunde Meier GmbH"},
+    {-8450, "Stadtwerke Musterstadt"},
+    {-4590, "B\xFC" "robedarf Schulz"},
+    {1999, "Versandhaus Nord"},
+};
+
+}  // namespace
+
+// A new user sets up an account from a direct bank's export that names the
+// payer and the payee in two columns, as the set-up proposes: the grid shows
+// the name over both columns, and the set-up's status says from which the
+// name of debits and of credits is read. Imported, every line stores its
+// other party, never the account holder. An account whose name the user
+// assigned to either column by hand reads the same.
+TEST_F(BankAccountsPageTest, APayerAndPayeeExportSetUpAsProposedStoresEachLinesOtherParty)
+{
+    const CString csv = m_folders.Path("Umsatzliste_Girokonto.csv");
+    ASSERT_TRUE(WriteFileAtomic(csv, Cp1252ToUtf8(kZahlerEmpfaengerCsv)));
+    // The name's column chosen by hand in the grid: none (as proposed), the
+    // payer's (list column 4) or the payee's (5).
+    for (const int vonHand : {0, 4, 5}) {
+        SCOPED_TRACE(vonHand);
+        bool spaltenGezeigt = false;
+        CString status, captionZahler, captionEmpfaenger;
+        TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(csv);
+            Press(d, IDC_CSVE_DATEI);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return spaltenGezeigt; }));
+            status = Text(d, IDC_CSVE_STATUS);
+            if (vonHand == 0) {
+                const QImage shot = RenderedPng(&d, "png/csv_import_zahler_empfaenger.png");
+                ASSERT_FALSE(shot.isNull());
+                const CRect rect = ClientRectOf(&d, d.GetDlgItem(IDC_CSVE_STATUS));
+                EXPECT_GT(InkIn(shot, rect, PixelAt(shot, rect.right - 2, rect.bottom - 2)), 100);
+                EXPECT_FALSE(HasColourNear(shot, rect, RGB(255, 0, 0), 90));
+            }
+            TypeInto(d, IDC_CSVE_NAME, "Direktbank");
+            Press(d, IDOK);
+        });
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            spaltenGezeigt = true;
+            auto& cols = dynamic_cast<CUniCsvColSelectDlg&>(d);
+            if (vonHand > 0) {
+                CColumnListCtrl& list = cols.GetList();
+                CRect cell;
+                list.GetSubItemRect(6, vonHand, LVIR_LABEL, cell);
+                TestDriver::ClickAt(&list, cell.CenterPoint());
+                ASSERT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_CSVC_ZUORDNEN)->IsWindowEnabled(); }));
+                TestDriver::PushDialogAnswer([](CDialog& f) {
+                    auto* feld = static_cast<CComboBox*>(f.GetDlgItem(IDC_CSVF_FELD));
+                    feld->SetCurSel(1 + CsvFormat::SLOT_NAME);
+                    f.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CSVF_FELD, CBN_SELCHANGE), LPARAM(feld->GetSafeHwnd()));
+                    Press(f, IDOK);
+                });
+                Press(d, IDC_CSVC_ZUORDNEN);
+                EXPECT_EQ(cols.m_format.GetSpalte(CsvFormat::SLOT_NAME), vonHand - 1);
+            }
+            auto* captions = dynamic_cast<CColumnWnd*>(d.GetDlgItem(IDC_CSVC_CAPTIONS));
+            ASSERT_NE(captions, nullptr);
+            captionZahler = captions->GetColumnText(4);
+            captionEmpfaenger = captions->GetColumnText(5);
+            if (vonHand == 0) {
+                EXPECT_FALSE(RenderedPng(&d, "png/csv_feld_waehlen_zahler_empfaenger.png").isNull());
+            }
+            Press(d, IDOK);
+        });
+        BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        // The name over both, and the status names the two: debits from the
+        // payee's column, credits from the payer's.
+        EXPECT_EQ(captionZahler, "<b>Auftraggeber");
+        EXPECT_EQ(captionEmpfaenger, "<b>Auftraggeber");
+        CString want;
+        FormatStringId(want, 29174, "Zahlungsempf\xE4nger*in", "Zahlungspflichtige*r");
+        if (vonHand == 0) {
+            EXPECT_EQ(status, "<big>" + want);
+        }
+        EXPECT_EQ(status.Find(Message(29111)), -1);
+        const std::vector<CBankingKonto> konten = Konten();
+        ASSERT_FALSE(konten.empty());
+        const CBankingKonto& konto = konten.back();
+        EXPECT_EQ(konto.m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_NAME), vonHand == 0 ? 4 : vonHand - 1);
+
+        EXPECT_FALSE(ImportierenImDialog(konto.GetId(), csv));
+        CString vier;
+        FormatStringId(vier, 29124, 4);
+        EXPECT_EQ(m_messages, std::vector<CString>{vier});
+        const std::vector<CBankingItem> umsaetze = Umsaetze(konto.GetId());
+        ASSERT_EQ(umsaetze.size(), std::size(kGegenparteien));
+        for (size_t i = 0; i < umsaetze.size(); ++i) {
+            EXPECT_EQ(umsaetze[i].m_betrag, kGegenparteien[i].first) << i;
+            EXPECT_EQ(umsaetze[i].m_name, kGegenparteien[i].second) << i;
+        }
+        // The next account on a ledger account of its own.
+        AddKonto(1220 + vonHand, CKonto::ART_FINANZ, "Weiteres Girokonto");
+        GetKontenVerzeichnis().Reload();
+    }
+}
+
+// A layout of two columns of names that both name payer and payee, one of
+// them the account holder's: which is the other party cannot be told, and
+// the set-up assigns neither and says so beside the fields it did assign.
+TEST_F(BankAccountsPageTest, WhereTheNamesRolesCannotBeToldTheSetUpTakesNoName)
+{
+    const CString csv = m_folders.Path("umsaetze_genossenschaft.csv");
+    ASSERT_TRUE(WriteFileAtomic(
+        csv, "Buchungstag;Valuta;Auftraggeber/Zahlungsempf\xE4nger;Empf\xE4nger/Zahlungspflichtiger;IBAN;"
+             "Vorgang/Verwendungszweck;W\xE4hrung;Betrag\r\n"
+             "03.03.2025;03.03.2025;Erika Mustermann;Stadtwerke;DE02100100100006820101;Abschlag M\xE4rz;EUR;-84,50\r\n"
+             "28.02.2025;03.03.2025;Erika Mustermann;Kunde Meier;DE44500105175407324931;Rechnung 17;EUR;1.190,00\r\n"));
+    bool spaltenGezeigt = false;
+    CString status;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spaltenGezeigt; }));
+        status = Text(d, IDC_CSVE_STATUS);
+        EXPECT_FALSE(RenderedPng(&d, "png/csv_import_name_unklar.png").isNull());
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        spaltenGezeigt = true;
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    CString note;
+    FormatStringId(note, 29175, "'Auftraggeber/Zahlungsempf\xE4nger', 'Empf\xE4nger/Zahlungspflichtiger'");
+    EXPECT_EQ(status, "<big>" + Message(29111) + "<br>" + note);
+    ASSERT_EQ(Konten().size(), 1u);
+    const CsvFormat& f = Konten()[0].m_csvImport.m_format;
+    EXPECT_EQ(f.GetSpalte(CsvFormat::SLOT_NAME), -1);
+    EXPECT_EQ(f.GetSpalte(CsvFormat::SLOT_VERWENDUNG), 5);
+    EXPECT_EQ(f.GetSpalte(CsvFormat::SLOT_BETRAG), 7);
+}
+
+namespace {
+
+/// A big bank's export, debit and credit apart, and its next one: a
+/// column added in front of the IBAN, "Wert" renamed, the BIC gone.
+const char kSollHabenCsv[] =
+    "Buchungstag;Wert;Umsatzart;Beg\xFCnstigter / Auftraggeber;Verwendungszweck;IBAN;BIC;Soll;Haben;W\xE4hrung\r\n"
+    "03.03.2025;03.03.2025;Lastschrift;Stadtwerke;Abschlag M\xE4rz;DE02100100100006820101;PBNKDEFFXXX;-84,50;;EUR\r\n"
+    "28.02.2025;03.03.2025;Gutschrift;Kunde Meier;Rechnung 17;DE44500105175407324931;INGDDEFFXXX;;1.190,00;EUR\r\n";
+const char kSollHabenNeuCsv[] =
+    "Buchungstag;Wertstellung;Umsatzart;Beg\xFCnstigter / Auftraggeber;Verwendungszweck;Kundenreferenz;IBAN;Soll;"
+    "Haben;W\xE4hrung\r\n"
+    "05.03.2025;05.03.2025;Lastschrift;Kiosk am Markt;Zeitung;;DE89370400440532013000;-2,80;;EUR\r\n"
+    "04.03.2025;04.03.2025;Gutschrift;Versandhaus Nord;Erstattung 4711;RE-4711;DE12500105170648489890;;19,99;EUR\r\n";
+
+}  // namespace
+
+// The user assigned debit, credit, the IBAN and the BIC by hand, which the
+// detection does not find. Setting the account up again from the bank's
+// next export keeps each of them whose heading the new file still holds,
+// over the column it stands over now, and the set-up names the one dropped
+// (the BIC) while it stays unassigned. The next export then stores its
+// IBANs and amounts.
+TEST_F(CsvMusterPageTest, SettingAnAccountUpAgainKeepsWhatTheNewFileStillHeadsAndNamesWhatItDrops)
+{
+    const CString alt = m_folders.Path("umsaetze_maerz.csv"), neu = m_folders.Path("umsaetze_april.csv");
+    ASSERT_TRUE(WriteFileAtomic(alt, kSollHabenCsv));
+    ASSERT_TRUE(WriteFileAtomic(neu, kSollHabenNeuCsv));
+    // A column of the grid assigned to a field in its field dialog.
+    const auto zuordnen = [](CDialog& d, int spalte, int slot) {
+        CColumnListCtrl& list = dynamic_cast<CUniCsvColSelectDlg&>(d).GetList();
+        CRect cell;
+        list.GetSubItemRect(1, spalte + 1, LVIR_LABEL, cell);
+        TestDriver::ClickAt(&list, cell.CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] {
+            return list.m_selectedColumn == spalte + 1 && d.GetDlgItem(IDC_CSVC_ZUORDNEN)->IsWindowEnabled();
+        }));
+        TestDriver::PushDialogAnswer([slot](CDialog& f) {
+            auto* feld = static_cast<CComboBox*>(f.GetDlgItem(IDC_CSVF_FELD));
+            feld->SetCurSel(1 + slot);
+            f.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CSVF_FELD, CBN_SELCHANGE), LPARAM(feld->GetSafeHwnd()));
+            Press(f, IDOK);
+        });
+        Press(d, IDC_CSVC_ZUORDNEN);
+    };
+
+    bool spalten = false;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(alt);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        spalten = true;
+        zuordnen(d, 7, CsvFormat::SLOT_SOLL);
+        zuordnen(d, 8, CsvFormat::SLOT_HABEN);
+        zuordnen(d, 5, CsvFormat::SLOT_KONTONUMMER);
+        zuordnen(d, 6, CsvFormat::SLOT_BANK);
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    const int vorher[CsvFormat::SLOT_COUNT] = {0, -1, 7, 8, -1, -1, 9, -1, 4, 3, 5, 6, -1, -1};
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
+        EXPECT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(slot), vorher[slot]) << slot;
+
+    // Set up again from the next export, in the account's settings.
+    CString status, captions[11];
+    spalten = false;
+    TestDriver::PushDialogAnswer([&](CDialog& k) {
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(neu);
+            Press(d, IDC_CSVE_DATEI);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+            status = Text(d, IDC_CSVE_STATUS);
+            const QImage shot = RenderedPng(&d, "png/csv_import_neu_eingerichtet.png");
+            ASSERT_FALSE(shot.isNull());
+            const CRect rect = ClientRectOf(&d, d.GetDlgItem(IDC_CSVE_STATUS));
+            EXPECT_TRUE(HasColourNear(shot, rect, RGB(255, 0, 0), 90));   // what is dropped, in red
+            Press(d, IDOK);
+            if (d.GetSafeHwnd() && d.IsWindowVisible())
+                Press(d, IDCANCEL);   // fields missing: the set-up stays open
+        });
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            spalten = true;
+            auto* bar = dynamic_cast<CColumnWnd*>(d.GetDlgItem(IDC_CSVC_CAPTIONS));
+            ASSERT_NE(bar, nullptr);
+            for (int c = 0; c < 11; ++c)
+                captions[c] = bar->GetColumnText(c);
+            Press(d, IDOK);
+            if (d.GetSafeHwnd() && d.IsWindowVisible())
+                Press(d, IDCANCEL);
+        });
+        Press(k, IDC_BBK_BEARBEITEN);
+        Press(k, IDOK);
+    });
+    RowCommand(id, 33050);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    CString verloren;
+    FormatStringId(verloren, 29178, "Bankleitzahl ('BIC')");
+    EXPECT_EQ(status, "<big>" + Message(29111) + "<br>" + verloren);
+    EXPECT_EQ(captions[7], "<b>Konto-Nr.");
+    EXPECT_EQ(captions[8], "<b>Soll");
+    EXPECT_EQ(captions[9], "<b>Haben");
+    const int nachher[CsvFormat::SLOT_COUNT] = {0, -1, 7, 8, -1, -1, 9, -1, 4, 3, 6, -1, -1, -1};
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
+        EXPECT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(slot), nachher[slot]) << slot;
+
+    Importieren(id, neu);
+    EXPECT_EQ(m_messages, std::vector<CString>{Neue(2)});
+    const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 2u);
+    EXPECT_EQ(umsaetze[0].m_betrag, -280);
+    EXPECT_EQ(umsaetze[0].m_kontonummer, "DE89370400440532013000");
+    EXPECT_EQ(umsaetze[1].m_betrag, 1999);
+    EXPECT_EQ(umsaetze[1].m_kontonummer, "DE12500105170648489890");
+}

@@ -60,6 +60,34 @@ const DetectCase kDetect[] = {
      {"Buchung;Valuta;Auftraggeber/Empf\xE4nger;Buchungstext;Verwendungszweck;Betrag;W\xE4hrung",
       "03.03.2025;03.03.2025;Stadtwerke;Lastschrift;Abschlag;-84,50;EUR"},
      ";", 1, 7, 1, {0, 5, -1, -1, -1, -1, 6, -1, 4, 2, -1, -1, -1, -1}, "S"},
+    // A payer's and a payee's column told apart: the payee's, whose import
+    // reads each line's other party from both; never the first of the two
+    // alone, which holds the account holder's own name on every debit.
+    {"a direct bank's payer and payee apart",
+     {"Buchungsdatum;Wertstellung;Status;Zahlungspflichtige*r;Zahlungsempf\xE4nger*in;Verwendungszweck;Umsatztyp;"
+      "IBAN;Betrag (\x80)",
+      "03.03.25;03.03.25;Gebucht;Erika Mustermann;Stadtwerke;Abschlag;Ausgang;DE02100100100006820101;-84,5",
+      "28.02.25;03.03.25;Gebucht;Kunde Meier;Erika Mustermann;Rechnung 17;Eingang;DE44500105175407324931;1.190"},
+     ";", 1, 9, 1, {0, 8, -1, -1, -1, -1, -1, -1, 5, 4, -1, -1, -1, -1}, "S"},
+    {"payer and payee in English, the payee first",
+     {"Date,Payee,Payer,Reference,Amount", "2025-03-03,Stadtwerke,Erika Mustermann,Abschlag,-84.50"},
+     ",", 1, 5, 1, {0, -1, -1, -1, -1, -1, -1, -1, 3, 1, -1, -1, -1, -1}, "S"},
+    {"Sender and Empf\xE4nger apart, a column between them",
+     {"Datum;Sender;Kategorie;Empf\xE4nger;Zweck;Betrag", "03.03.2025;Erika Mustermann;Wohnen;Stadtwerke;Abschlag;-84,50"},
+     ";", 1, 6, 1, {0, 5, -1, -1, -1, -1, -1, -1, 4, 3, -1, -1, -1, -1}, "S"},
+    // Columns of names whose roles cannot be told: none is taken.
+    {"two names each of payer and payee, one of them the holder's",
+     {"Buchungstag;Auftraggeber/Zahlungsempf\xE4nger;Empf\xE4nger/Zahlungspflichtiger;Verwendungszweck;Betrag",
+      "03.03.2025;Erika Mustermann;Stadtwerke;Abschlag;-84,50"},
+     ";", 1, 5, 1, {0, 4, -1, -1, -1, -1, -1, -1, 3, -1, -1, -1, -1, -1}, "S"},
+    {"two payees",
+     {"Buchungstag;Empf\xE4nger;Beg\xFCnstigter;Verwendungszweck;Betrag", "03.03.2025;Stadtwerke;Kasse;Abschlag;-84,50"},
+     ";", 1, 5, 1, {0, 4, -1, -1, -1, -1, -1, -1, 3, -1, -1, -1, -1, -1}, "S"},
+    // An ultimate payee is no line's other party.
+    {"the name beside an ultimate payee",
+     {"Buchungstag;Name;Abweichender Empf\xE4nger;Verwendungszweck;Betrag",
+      "03.03.2025;Stadtwerke;Stadtwerke Netz GmbH;Abschlag;-84,50"},
+     ";", 1, 5, 1, {0, 4, -1, -1, -1, -1, -1, -1, 3, 1, -1, -1, -1, -1}, "S"},
 };
 
 TEST(BankKonten, AutoDetectFindsTheColumnsOfASample)
