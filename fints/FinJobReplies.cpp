@@ -38,7 +38,8 @@ bool Refused(FinVariableTable& t)
 
 /// A camt document as the bank sent it, where it stands in \p element (in
 /// the reply, not copied): one in UTF-16 or UTF-32 whole (the reader refuses
-/// UTF-32 by its name), any other up to its first zero byte.
+/// UTF-32 by its name), any other up to the first zero byte behind its
+/// beginning (zero bytes it begins with are its own: the reader names them).
 std::string_view CamtDokument(const FinElement& element)
 {
     if (!element.IsBinary())
@@ -49,7 +50,7 @@ std::string_view CamtDokument(const FinElement& element)
     if (encoding == XmlReader::Encoding::Utf16Le || encoding == XmlReader::Encoding::Utf16Be ||
         encoding == XmlReader::Encoding::Utf32)
         return bytes;
-    return bytes.substr(0, bytes.find('\0'));
+    return bytes.substr(0, bytes.find('\0', bytes.find_first_not_of('\0')));
 }
 
 } // namespace

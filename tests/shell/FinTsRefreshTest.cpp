@@ -873,6 +873,20 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     const std::vector<std::string> markGanz = {"\xEF\xBB\xBF" + CamtBericht(1, 1, 5),
                                                Utf16Bytes(alsUtf16(CamtBericht(2, 6, 10)), false, true),
                                                "\xEF\xBB\xBF\r\n" + CamtBericht(3, 11, 15)};
+    // What no document begins with: a UTF-32 mark cut short, zero bytes,
+    // the mark of UTF-16 behind the mark of UTF-8. And a report declared in
+    // an encoding whose ASCII bytes mean other characters.
+    const std::vector<std::string> mark32Gekuerzt = {
+        CamtBericht(1, 1, 5), std::string("\0\0\xFE", 3) + CamtBericht(2, 6, 10), CamtBericht(3, 11, 15)};
+    const std::vector<std::string> nullen = {std::string(2, '\0') + CamtBericht(1, 1, 5), CamtBericht(2, 6, 10),
+                                             CamtBericht(3, 11, 15)};
+    const std::vector<std::string> zweiMarken = {
+        CamtBericht(1, 1, 5), CamtBericht(2, 6, 10),
+        "\xEF\xBB\xBF" + Utf16Bytes(alsUtf16(CamtBericht(3, 11, 15)), true, true)};
+    std::string utf7 = CamtBericht(2, 6, 10);
+    utf7.replace(utf7.find("UTF-8"), 5, "UTF-7");
+    utf7.replace(utf7.find("Rechnung 7"), 10, "B+AOQ-ckerei M+APw-ller");
+    const std::vector<std::string> alsUtf7 = {CamtBericht(1, 1, 5), utf7, CamtBericht(3, 11, 15)};
     CString ohneDatum;
     FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
 
@@ -987,6 +1001,17 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
          bericht(1, 1, zeileMit(29388, 1, "Document begins with a cut byte-order mark: FE of the UTF-16BE mark FE FF")),
          1},
         {"camt behind whole marks", "camt", markGanz, "", 3},
+        {"camt behind a cut UTF-32 mark", "camt", mark32Gekuerzt,
+         bericht(2, 1, zeileMit(29388, 1, "Document begins with a cut byte-order mark: 00 00 FE of the UTF-32BE mark "
+                                          "00 00 FE FF")),
+         2},
+        {"camt behind two zero bytes", "camt", nullen,
+         bericht(1, 1, zeileMit(29388, 1, "Document begins with 2 zero bytes: 00 00")), 1},
+        {"camt in UTF-16 behind the marks of UTF-8 and UTF-16", "camt", zweiMarken,
+         bericht(3, 1, zeileMit(29388, 1, "Document begins with two byte-order marks: EF BB BF of UTF-8, then FF FE of "
+                                          "UTF-16LE")),
+         3},
+        {"camt declared UTF-7", "camt", alsUtf7, bericht(2, 1, zeileMit(29388, 1, "Unsupported encoding UTF-7")), 2},
         {"camt document declaring entities of its own", "camt", dtd, bericht(2, 1, deklariert(29376, 2)), 2},
         {"camt document whose DTD gives every entry an attribute", "camt", vorgabe,
          bericht(2, 1, deklariert(29376, 2)), 2, "png/fints_camt_dtd.png"},
