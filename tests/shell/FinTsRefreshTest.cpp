@@ -891,6 +891,14 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
 
     const std::vector<std::string> mt = {FuenfMt940(1), FuenfMt940(2), FuenfMt940(3)};
+    // MT940 behind the first bytes of a UTF-8 mark.
+    const auto marke = [](const char* bytes) {
+        CString out;
+        FormatStringId(out, 29957, 1, MitWert(29358, bytes).GetString());
+        return out;
+    };
+    const std::vector<std::string> mtMarke = {"\xEF\xBB" + mt[0], mt[1], mt[2]};
+    const std::vector<std::string> mtMarke1 = {"\xEF" + mt[0], mt[1], mt[2]};
     // Pages 2 and 3 end inside a turnover's line, which the next page's
     // ":20:" goes on; page 2 inside the last details, which hold the next
     // page's ":20:" as their text, the statement then without its closing
@@ -1012,6 +1020,8 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
                                           "UTF-16LE")),
          3},
         {"camt declared UTF-7", "camt", alsUtf7, bericht(2, 1, zeileMit(29388, 1, "Unsupported encoding UTF-7")), 2},
+        {"MT940 behind EF BB of a UTF-8 mark", "940", mtMarke, marke("EF BB"), 3},
+        {"MT940 behind EF of a UTF-8 mark", "940", mtMarke1, marke("EF"), 3},
         {"camt document declaring entities of its own", "camt", dtd, bericht(2, 1, deklariert(29376, 2)), 2},
         {"camt document whose DTD gives every entry an attribute", "camt", vorgabe,
          bericht(2, 1, deklariert(29376, 2)), 2, "png/fints_camt_dtd.png"},
