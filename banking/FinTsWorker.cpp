@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -42,6 +43,56 @@ void RedateTo2021(CBankingItem& t)
     d.SetRaw(t.m_datum.GetStoredDay(), 1, 2021);
     t.m_datum = d.GetClamped();
 }
+
+// The days and amounts (UmsatzSchluessel) of the lines that earlier
+// versions stored in the account, read from the book when the fetch first
+// asks, as a camt page of entries such a version may have read otherwise
+// comes: the page is kept for those readings only where one of its entries
+// is of such a line's day and amount. A book without them keeps no page.
+class CFruehereZeilen {
+public:
+    CFruehereZeilen(DWORD kontoId, const std::atomic<bool>& abbruch) : m_kontoId(kontoId), m_abbruch(abbruch) {}
+
+    bool Has(const CString& datum, int32_t betrag, CamtFrueher::Art art)
+    {
+        if (!m_gelesen)
+            Lesen();
+        CDatum d;
+        if (!d.Parse(datum.GetString()))
+            return true;   // as a turnover without its date is stored: not to be told
+        const std::vector<uint64_t>& zeilen = art == CamtFrueher::Art::VorMarken ? m_vorMarken : m_vorige;
+        return std::binary_search(zeilen.begin(), zeilen.end(), UmsatzSchluessel(d.GetClamped(), betrag));
+    }
+
+private:
+    void Lesen()
+    {
+        m_gelesen = true;
+        CBankingItem t;
+        for (size_t gelesen = 1; t.ReadNext(); ++gelesen) {
+            if (gelesen % 4096 == 0 && m_abbruch)
+                break;   // the fetch ends at once
+            if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != m_kontoId ||
+                !t.IsFruehereLesart(CBankingItem::kLesart))
+                continue;
+            if (t.m_datum.GetYear() == 1921 && t.m_datum.GetMonth() == 1)
+                RedateTo2021(t);
+            m_vorige.push_back(UmsatzSchluessel(t));
+            if (t.IsFruehereLesart())
+                m_vorMarken.push_back(UmsatzSchluessel(t));
+        }
+        for (std::vector<uint64_t>* zeilen : {&m_vorMarken, &m_vorige}) {
+            std::sort(zeilen->begin(), zeilen->end());
+            zeilen->erase(std::unique(zeilen->begin(), zeilen->end()), zeilen->end());
+        }
+    }
+
+    DWORD m_kontoId;
+    const std::atomic<bool>& m_abbruch;
+    bool m_gelesen = false;
+    // Before the reading marks; before this version's mark.
+    std::vector<uint64_t> m_vorMarken, m_vorige;
+};
 
 // The turnovers an earlier version stored that none fetched is may be one
 // that version read otherwise: a camt entry as it took it (a batch by its
@@ -118,6 +169,14 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
 
 }  // namespace
 
+CamtFrueher::Zeile GetFruehereZeilen(DWORD kontoId, const std::atomic<bool>& abbruch)
+{
+    auto fruehere = std::make_shared<CFruehereZeilen>(kontoId, abbruch);
+    return [fruehere](const CString& datum, int32_t betrag, CamtFrueher::Art art) {
+        return fruehere->Has(datum, betrag, art);
+    };
+}
+
 void FinTsWorker(CBankingRun& run, CFinApi& api)
 {
     CBankingKonto& konto = *run.Konto;
@@ -149,8 +208,11 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     run.Heading(kHeadingAbruf);
     // The bank sends the days from this one on whole again.
     const CDatum ab = daten.GetUmsatzAb();
+    api.SetFruehereZeilen(GetFruehereZeilen(konto.GetId(), run.Abbruch));
     FinUmsatzArray umsaetze;
-    if (!api.FetchUmsaetze(daten, umsaetze)) {
+    const bool abgerufen = api.FetchUmsaetze(daten, umsaetze);
+    api.SetFruehereZeilen(nullptr);
+    if (!abgerufen) {
         failed();
         return;
     }

@@ -36,6 +36,9 @@
 // account with and without lines of that earlier version; time and peak
 // memory. BM_FetchFrueherAbbruch: "Abbrechen" some time into such a
 // fetch; how long the run goes on.
+// BM_FetchSeiten: four camt pages of 25 000 entries declared without an
+// encoding or as UTF-8, into an account with and without lines of an
+// earlier version: time and peak memory.
 // BM_FetchWieder: n turnovers of 61 days fetched, then fetched again:
 // form 0 the same MT940 statement (only the exact comparison has work),
 // 1 the MT940 statement in capitals (every stored one goes through the
@@ -779,6 +782,70 @@ void BM_FetchFrueherAbbruch(benchmark::State& state)
 }
 BENCHMARK(BM_FetchFrueherAbbruch)->ArgNames({"form", "mb", "ms"})->ArgsProduct({{0}, {0}, {1000, 2500, 3500}})
     ->ArgsProduct({{3, 4}, {0}, {1000}})->ArgsProduct({{3, 4}, {8}, {300, 600, 1000}})->Args({3, 2, 1000})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// BM_FetchSeiten: four camt pages of 25 000 entries as German banks
+/// write them (CamtPages::RealEntry, with their umlauts), their declaration
+/// naming UTF-8 or no encoding at all (decl 1 and 0), as banks write it,
+/// fetched into an account that holds no lines of an earlier version
+/// (buch 0), 100 000 such lines of other days (buch 1), or such a line of
+/// each entry's day and amount (buch 2). The time of the whole fetch from
+/// the bank on this computer; "peakMB" its peak resident memory, "neue"
+/// the turnovers stored.
+void BM_FetchSeiten(benchmark::State& state)
+{
+    constexpr size_t kSeiten = 4, kEintraege = 25000;
+    const bool utf8 = state.range(0) == 1;
+    const int buch = int(state.range(1));
+    FakeFinBank bank;
+    SetUpBank(bank, "camt");
+    for (size_t seite = 0; seite < kSeiten; ++seite) {
+        std::string page = CamtPages::OfEntries(CamtPages::RealEntry, 0, kEintraege, 1 + seite * kEintraege);
+        if (!utf8)
+            page.replace(page.find(" encoding=\"UTF-8\""), 17, "");
+        bank.pages.push_back(std::move(page));
+    }
+    std::vector<std::pair<CString, int32_t>> eintraege;
+    if (buch == 1)
+        for (int i = 0; i < 100000; ++i)
+            eintraege.emplace_back("2024-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10), -100 - i);
+    for (size_t seite = 0; buch == 2 && seite < kSeiten; ++seite)
+        for (auto& e : TageUndBetraege(bank.pages[seite]))
+            eintraege.push_back(std::move(e));
+    const CString path = BenchWorld::TempPath("seiten.tvl");
+    double peak = 0;
+    int neue = -1;
+    bool ok = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        if (!WriteFinTsFile(path, bank, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        if (!WriteFruehereZeilen(konto, eintraege)) {
+            state.SkipWithError("cannot write the lines of an earlier version");
+            break;
+        }
+        BenchWorld::ResetPeak();
+        state.ResumeTiming();
+        CBankingRun run;
+        Abrufen(konto, run);
+        ok = !run.Fehler;
+        state.PauseTiming();
+        peak = BenchWorld::PeakMb();
+        neue = 0;
+        CBankingItem t;
+        while (t.ReadNext())
+            neue += DWORD(t.m_kontoId) == konto.GetId() && t.m_lesart != 0;
+        state.ResumeTiming();
+    }
+    SetFinLogPath(nullptr);
+    state.counters["peakMB"] = peak;
+    state.counters["neue"] = neue;
+    state.counters["refused"] = ok ? 0 : 1;
+}
+BENCHMARK(BM_FetchSeiten)->ArgNames({"decl", "buch"})->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const char* const kWiederNamen[] = {"Stadtwerke Musterstadt", "Tankstelle Nord", "Weber KG", "Finanzamt Musterstadt",

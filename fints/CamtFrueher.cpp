@@ -855,11 +855,11 @@ void CamtFrueher::Lies(std::string_view dokument, const std::vector<const FinUms
 
 bool CamtFrueher::HasLatin1Lesart(const std::vector<CString>& dokumente)
 {
-    for (const CString& d : dokumente) {
-        const std::string_view text = d.view();
-        if (XmlReader::EncodingOf(text) == XmlReader::Encoding::Latin9 &&
-            std::any_of(text.begin(), text.end(), [](char c) { return IsLatin9Anders(static_cast<unsigned char>(c)); }))
-            return true;
-    }
-    return false;
+    return std::any_of(dokumente.begin(), dokumente.end(), [](const CString& d) { return HasLatin1Lesart(d.view()); });
+}
+
+bool CamtFrueher::HasLatin1Lesart(std::string_view text)
+{
+    return XmlReader::EncodingOf(text) == XmlReader::Encoding::Latin9 &&
+           std::any_of(text.begin(), text.end(), [](char c) { return IsLatin9Anders(static_cast<unsigned char>(c)); });
 }

@@ -18,6 +18,7 @@
 // bytes that builds nothing.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ public:
     /// before this one (which read a report declared ISO-8859-15 as
     /// Windows-1252).
     enum class Art { VorMarken, Vorige };
+
+    /// Whether the book holds a line that versions reading as \p art read
+    /// may have stored of the day \p datum (the date text of a camt record)
+    /// and the amount \p betrag (hundredths, signed) of a camt entry: only
+    /// then is its document kept for that reading.
+    using Zeile = std::function<bool(const CString& datum, int32_t betrag, Art art)>;
 
     /// False when the versions before read \p xml as this one does: no byte
     /// above 0x7F that they read in another encoding, no entity other than
@@ -75,6 +82,7 @@ public:
     /// entry of one of \p dokumente otherwise: they are so declared and hold
     /// one of the bytes where the two differ.
     static bool HasLatin1Lesart(const std::vector<CString>& dokumente);
+    static bool HasLatin1Lesart(std::string_view dokument);
 
 private:
     struct Stelle {

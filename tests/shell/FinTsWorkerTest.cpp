@@ -3,6 +3,7 @@
 // its statement pages land as new transactions with balance, currency and
 // fetch point, and the next run recognises every one of them.
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <set>
 
@@ -437,6 +438,65 @@ TEST_F(FinTsWorkerTest, ATurnoverOfThisVersionIsNotTakenForAnEarlierReading)
     const std::vector<CBankingItem> stored = Umsaetze(id);
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1].m_verwendung, "SVWZ+Kiosk am Bahnhof 2025-12-04T16:41:02 Folgenr. 008");
+}
+
+// What the worker tells its fetch of the lines earlier versions stored in
+// the account, by day and amount, so that the fetch keeps a page for an
+// earlier reading only where the book holds a line it may take: a line of
+// a version before the reading marks for every earlier reading, one of the
+// versions before this one's mark for the readings of every earlier
+// version; never a line of this version, another account or another
+// source. A line dated in January 1921 by an old fault counts in 2021, as
+// the run compares it. The book is read once, at the first question.
+TEST_F(FinTsWorkerTest, TheFetchIsToldOfTheLinesEarlierVersionsStoredInTheAccount)
+{
+    using Art = CamtFrueher::Art;
+    const DWORD id = AddKonto("camt");
+    const DWORD anderes = AddKonto("camt");
+    const auto zeile = [](DWORD konto, int32_t quelle, int32_t lesart, const CDatum& datum, int32_t betrag) {
+        CBankingItem t;
+        t.m_kontoId = int32_t(konto);
+        t.m_quelle = quelle;
+        t.m_lesart = lesart;
+        t.m_datum = datum;
+        t.m_betrag = betrag;
+        t.m_waehrung = "EUR";
+        t.m_verwendung = "SVWZ+Miete";
+        EXPECT_TRUE(GetMainStore().InsertRecord(t, true));
+    };
+    const int32_t fints = CBankingItem::QUELLE_FINTS;
+    zeile(id, fints, 0, CDatum(11, 3, 2025), -1234);
+    zeile(id, fints, CBankingItem::kLesartCamtLatin1, CDatum(12, 3, 2025), -500);
+    zeile(id, fints, CBankingItem::kLesart, CDatum(13, 3, 2025), -700);
+    zeile(anderes, fints, 0, CDatum(14, 3, 2025), -800);
+    zeile(id, CBankingItem::QUELLE_CSV, 0, CDatum(15, 3, 2025), -900);
+    CDatum alt;
+    alt.SetRaw(16, 1, 1921);
+    zeile(id, fints, 0, alt, -1000);
+    std::atomic<bool> abbruch{false};
+    const CamtFrueher::Zeile hat = GetFruehereZeilen(id, abbruch);
+    const struct {
+        const char* datum;
+        int32_t betrag;
+        Art art;
+        bool gespeichert;
+    } kCases[] = {
+        {"2025-03-11", -1234, Art::VorMarken, true},   // before the marks
+        {"2025-03-11", -1234, Art::Vorige, true},
+        {"2025-03-11", 1234, Art::VorMarken, false},   // another amount
+        {"2025-03-10", -1234, Art::VorMarken, false},  // another day
+        {"2025-03-12", -500, Art::VorMarken, false},   // after the marks
+        {"2025-03-12", -500, Art::Vorige, true},       // before this version's
+        {"2025-03-13", -700, Art::Vorige, false},      // this version's
+        {"2025-03-14", -800, Art::VorMarken, false},   // another account's
+        {"2025-03-15", -900, Art::VorMarken, false},   // a file's
+        {"2021-01-16", -1000, Art::VorMarken, true},   // dated 1921 by the old fault
+        {"1921-01-16", -1000, Art::VorMarken, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(hat(c.datum, c.betrag, c.art), c.gespeichert) << c.datum << " " << c.betrag;
+    zeile(id, fints, 0, CDatum(17, 3, 2025), -1700);
+    EXPECT_FALSE(hat("2025-03-17", -1700, Art::VorMarken));   // read before it was stored
 }
 
 TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
