@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -222,14 +223,18 @@ const XJsonValue& FindChildByPrefix(const XJsonValue& element, const char* prefi
 
 CString CollapseWhitespace(const char* text)
 {
-    CString out;
-    for (const char* p = text ? text : ""; *p; ++p) {
-        const char c = (*p == '\t' || *p == '\r' || *p == '\n') ? ' ' : *p;
-        if (c == ' ' && out.GetLength() > 0 && out[out.GetLength() - 1] == ' ')
+    // Into room made once: a purpose may hold megabytes.
+    const std::string_view in(text ? text : "");
+    std::string out;
+    out.reserve(in.size());
+    for (char c : in) {
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+        if (c == ' ' && !out.empty() && out.back() == ' ')
             continue;
         out += c;
     }
-    return out;
+    return CString(std::move(out));
 }
 
 bool CamtParser::ParseCamt052(const char* xml)
@@ -695,11 +700,16 @@ bool CamtParser::ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& 
 
     CString verwendung;
     const auto zeile = [&verwendung](const XJsonValue& text) {
-        const CString line = CollapseWhitespace(text.ToString());
+        // A text as it stands, not copied first: it may hold megabytes.
+        CString line = CollapseWhitespace(text.GetType() == JSON_STRING ? text.GetText().GetString()
+                                                                         : text.ToString().GetString());
         if (line.IsEmpty())
             return false;
-        if (!verwendung.IsEmpty())
-            verwendung += '\n';
+        if (verwendung.IsEmpty()) {
+            verwendung = std::move(line);
+            return true;
+        }
+        verwendung += '\n';
         verwendung += line;
         return true;
     };

@@ -307,7 +307,8 @@ void CamtRecordToFinUmsatz(const XJsonValue& e, FinUmsatz& u)
     u.fees = e["gebuehren"].GetInt();
     u.extended = 1;
 
-    CString purpose = "SVWZ+" + e["verwendung"].ToString();
+    CString purpose = "SVWZ+";
+    purpose += e["verwendung"].ToString();
     if (!u.creditorId.IsEmpty())
         purpose += "\nCRED+" + u.creditorId;
     if (!u.endToEndId.IsEmpty())
@@ -316,7 +317,7 @@ void CamtRecordToFinUmsatz(const XJsonValue& e, FinUmsatz& u)
         purpose += "\nMREF+" + u.mandateId;
     if (u.fees != 0)
         purpose += "\nCOAM+" + FormatBetragPlain(u.fees);
-    u.purpose = purpose;
+    u.purpose = std::move(purpose);
     if (const XJsonValue& dokument = e["dokument"]; dokument.GetType() == JSON_INT) {
         u.camtDokument = dokument.GetInt();
         u.camtEintrag = e["eintrag"].GetInt();
@@ -358,9 +359,17 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         std::string line = "[";
         line.append(body.substr(from, to - from));
         line += ']';
+        // A line of a record of many megabytes hears Cancel as it is read.
+        XJsonLimit limit;
+        limit.stop = m_stop;
+        const bool gelesen = entries.Parse(line.c_str(), limit);
+        if (IsStopped()) {
+            umsaetze.Free();
+            return false;
+        }
         // A line that does not read, or more records than were counted:
         // the statement cannot be converted.
-        if (!entries.Parse(line) || entries.GetType() != JSON_ARRAY || i + entries.GetCount() > umsaetze.count)
+        if (!gelesen || entries.GetType() != JSON_ARRAY || i + entries.GetCount() > umsaetze.count)
             return failed();
         for (int k = 0; k < entries.GetCount(); ++k, ++i) {
             const XJsonValue& e = entries.GetAt(k);

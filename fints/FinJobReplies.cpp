@@ -283,11 +283,16 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
             latin1 = CamtFrueher::HasLatin1Lesart(xml) ? 1 : 0;
         return latin1 == 1 && fruehereZeile(datum, betrag, CamtFrueher::Art::Vorige);
     };
+    // The JSON text of a record of many megabytes hears the stop flag too.
+    bool gestoppt = false;
     const CamtRecordSink record = [&](const XJsonValue& r) {
         ++(r["type"].ToString() == "umsatz" ? turnovers : balances);
         if (page.size() > 1)
             page += ++geschrieben % kCamtSaetzeJeZeile == 0 ? "\n," : ",";
-        page += r.ToJsonUtf8();
+        if (!r.AppendJsonUtf8(page, stop)) {
+            gestoppt = true;
+            return false;
+        }
         if (r.HasMember("eintrag") && braucht(r)) {
             behalten = true;
             page.insert(page.size() - 1, ",\"dokument\":" + std::to_string(camtDokumente.size()));
@@ -312,6 +317,9 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
             page.reserve(page.size() + xml.size());
             behalten = false;
             const bool gelesen = parsers->ParseCamtDocument(xml, record, konten, fehler, stop);
+            // Cancelled while it was read: nothing of the page is taken.
+            if (gestoppt || (stop && stop->load()))
+                return false;
             if (gelesen && behalten) {
                 // Kept past the reply: this page alone is copied.
                 size_t bytes = xml.size();

@@ -499,6 +499,78 @@ TEST_F(FinTsWorkerTest, TheFetchIsToldOfTheLinesEarlierVersionsStoredInTheAccoun
     EXPECT_FALSE(hat("2025-03-17", -1700, Art::VorMarken));   // read before it was stored
 }
 
+// "Abbrechen" as the record of an entry of megabytes goes into the
+// statement's text: the writing of that text hears it (the statement does
+// not take the record), the run ends as cancelled, not failed, nothing is
+// stored and the fetch point stays; whatever the purpose holds.
+TEST_F(FinTsWorkerTest, ACancelWhileALargeEntryIsWrittenEndsTheRunAndStoresNothing)
+{
+    // The program's reader, which presses "Abbrechen" as it hands on the
+    // record of the large entry and notes whether the statement took it.
+    class AbbruchBeimGrossen : public FinStatementParsers {
+    public:
+        explicit AbbruchBeimGrossen(std::atomic<bool>& abbruch) : m_abbruch(abbruch) {}
+        FinStatementParsers* own = GetDefaultFinStatementParsers();
+        int genommen = -1;   // -1: not handed on; 1: taken; 0: refused
+        bool ParseCamtDocument(std::string_view xml, const CamtRecordSink& record, std::vector<CString>& konten,
+                               CString& fehler, const std::atomic<bool>* stop) override
+        {
+            return own->ParseCamtDocument(
+                xml,
+                [&](const XJsonValue& r) {
+                    if (r["verwendung"].ToString().GetLength() < (1 << 20))
+                        return record(r);
+                    m_abbruch = true;
+                    const bool taken = record(r);
+                    genommen = taken ? 1 : 0;
+                    return taken;
+                },
+                konten, fehler, stop);
+        }
+        bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
+                        CString& refusal, const std::atomic<bool>* stop) override
+        {
+            return own->ParseMt940(statement, konto, records, refusal, stop);
+        }
+
+    private:
+        std::atomic<bool>& m_abbruch;
+    };
+    const auto eintrag = [](const char* betrag, const std::string& zweck) {
+        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+               "<BookgDt><Dt>2025-03-12</Dt></BookgDt><NtryDtls><TxDtls><RmtInf><Ustrd>" + zweck +
+               "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n";
+    };
+    bank.statementFormat = "camt";
+    for (const std::string wort : {"Rechnung ", "M\xC3\xBCller ", "10 \xE2\x82\xAC ", "Zeile\t"}) {
+        SCOPED_TRACE(wort);
+        std::string zweck;
+        while (zweck.size() < (size_t(2) << 20))
+            zweck += wort;
+        bank.pages = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
+                      "camt.052.001.08\"><BkToCstmrAcctRpt><GrpHdr><MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id>"
+                      "<IBAN>DE02100999010001234567</IBAN></Id></Acct>\n" +
+                      eintrag("1.00", "Miete") + eintrag("2.00", zweck) + eintrag("3.00", "Strom") +
+                      "</Rpt></BkToCstmrAcctRpt></Document>\n"};
+        const DWORD id = AddKonto("camt");
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        const CDatum ab = konto.m_abrufDatum;
+        konto.SetSessionPin("pin+9:x");
+        CBankingRun run;
+        run.Konto = &konto;
+        AbbruchBeimGrossen leser(run.Abbruch);
+        CFinApi api;
+        api.SetStatementParsers(&leser);
+        api.SetPlainHttpForLoopback(true);
+        FinTsWorker(run, api);
+        EXPECT_EQ(leser.genommen, 0);   // heard while its text was written
+        EXPECT_FALSE(run.Fehler) << run.FehlerText.GetString();
+        EXPECT_TRUE(Umsaetze(id).empty());
+        EXPECT_EQ(konto.m_abrufDatum, ab);
+    }
+}
+
 TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
 {
     const std::string lang = ":86:105?20" + std::string(CMt940Parser::kMaxZeile, 'x');
