@@ -73,7 +73,7 @@ private:
             if (gelesen % 4096 == 0 && m_abbruch)
                 break;   // the fetch ends at once
             if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != m_kontoId ||
-                !t.IsFruehereLesart(CBankingItem::kLesart))
+                !t.IsFruehereLesart(CBankingItem::kLesartZweckJson))
                 continue;
             if (t.m_datum.GetYear() == 1921 && t.m_datum.GetMonth() == 1)
                 RedateTo2021(t);
@@ -90,7 +90,8 @@ private:
     DWORD m_kontoId;
     const std::atomic<bool>& m_abbruch;
     bool m_gelesen = false;
-    // Before the reading marks; before this version's mark.
+    // Before the reading marks; before the mark of the version that read
+    // ISO-8859-15 as it is.
     std::vector<uint64_t> m_vorMarken, m_vorige;
 };
 
@@ -117,7 +118,10 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
     for (const size_t i : offen) {
         int& lesart = lesarten[i];
         for (const FinUmsatz* f = geholt[i]->frueher.get(); f; f = f->frueher.get())
-            add(i, *f, lesart++, f->vorige ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1);
+            add(i, *f, lesart++,
+                f->bisher   ? CBankingItem::kLesart
+                : f->vorige ? CBankingItem::kLesartZweckJson
+                            : CBankingItem::kLesartCamtLatin1);
     }
     // camt: the entries of a kept document read again, each over its own
     // bytes, as the versions that read it otherwise read it.
@@ -133,7 +137,7 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
         const auto gelesen = [&](size_t k, FinUmsatz u, CamtFrueher::Art art) {
             const size_t i = eintraege[k];
             add(i, std::move(u), lesarten[i]++,
-                art == CamtFrueher::Art::Vorige ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1);
+                art == CamtFrueher::Art::Vorige ? CBankingItem::kLesartZweckJson : CBankingItem::kLesartCamtLatin1);
         };
         // The reading before the XML reader only for lines stored before the
         // reading marks: no other line takes it.
@@ -247,17 +251,22 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     CFinAbgleich abgleich(geholt, neue);
     abgleich.SetUmsatzAb(ab);
     abgleich.SetStopFlag(&run.Abbruch);
-    // Turnovers every version before this one read otherwise (a report of
+    // Turnovers earlier versions with reading marks read otherwise (a
+    // purpose line of elements as their JSON text; before that a report of
     // ISO-8859-15 read as Windows-1252, a purpose without its structured
     // remittance): what they stored is compared as they read it too.
-    const bool vorige = std::any_of(geholt.begin(), geholt.end(), [](const FinUmsatz* u) {
-        for (const FinUmsatz* f = u->frueher.get(); f; f = f->frueher.get())
-            if (f->vorige)
-                return true;
-        return false;
-    });
-    if (vorige || CamtFrueher::HasLatin1Lesart(umsaetze.camt))
+    const auto liest = [&geholt](bool FinUmsatz::*art) {
+        return std::any_of(geholt.begin(), geholt.end(), [art](const FinUmsatz* u) {
+            for (const FinUmsatz* f = u->frueher.get(); f; f = f->frueher.get())
+                if (f->*art)
+                    return true;
+            return false;
+        });
+    };
+    if (liest(&FinUmsatz::bisher))
         abgleich.SetFruehereBis(CBankingItem::kLesart);
+    else if (liest(&FinUmsatz::vorige) || CamtFrueher::HasLatin1Lesart(umsaetze.camt))
+        abgleich.SetFruehereBis(CBankingItem::kLesartZweckJson);
     CBankingItem t;
     for (size_t gelesen = 1; t.ReadNext(); ++gelesen) {
         if (gelesen % 4096 == 0 && run.Abbruch)

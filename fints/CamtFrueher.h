@@ -8,8 +8,9 @@
 // of XML and every character reference as a blank, and a CDATA section,
 // comment or processing instruction inside the root as an element that
 // opens, so that the elements after it stood one level deeper and the
-// entries after it were not read at all. Later versions, up to this one's
-// predecessor, read a document declared ISO-8859-15 as Windows-1252.
+// entries after it were not read at all. Later versions, up to those
+// that marked their lines with CBankingItem::kLesartCamtLatin1, read a
+// document declared ISO-8859-15 as Windows-1252.
 //
 // The fetch keeps a document only where such a reading may differ
 // (LiestAnders: one look at its bytes), and reads again only the entries of
@@ -32,8 +33,8 @@ public:
     /// Which versions read an entry so: versions before the first that
     /// marked what it stored with its reading (those before the XML reader;
     /// those that stored a batch by its last transaction), or every version
-    /// before this one (which read a report declared ISO-8859-15 as
-    /// Windows-1252).
+    /// before the one that read a report declared ISO-8859-15 as it
+    /// declares it (they read it as Windows-1252).
     enum class Art { VorMarken, Vorige };
 
     /// Whether the book holds a line that versions reading as \p art read

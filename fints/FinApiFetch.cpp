@@ -375,21 +375,35 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
             const XJsonValue& e = entries.GetAt(k);
             FinUmsatz& u = umsaetze[i];
             CamtRecordToFinUmsatz(e, u);
-            // The earlier readings, each behind the one before: a batch's
-            // by its last transaction, then every earlier version's and
-            // its batch's so.
+            // The earlier readings, each behind the one before: every
+            // earlier version's, then the versions' before the one that
+            // read a structured remittance, then a batch's by its last
+            // transaction, each of those that the entry has.
             std::shared_ptr<const FinUmsatz>* ende = &u.frueher;
-            const auto kette = [&ende](const XJsonValue* frueher, bool vorige) {
-                for (; frueher->GetType() == JSON_OBJECT; frueher = &(*frueher)["frueher"], vorige = false) {
-                    auto old = std::make_shared<FinUmsatz>();
-                    CamtRecordToFinUmsatz(*frueher, *old);
-                    old->vorige = vorige;
-                    *ende = old;
-                    ende = &old->frueher;
-                }
+            const auto eine = [&ende](const XJsonValue& r, bool bisher, bool vorige) {
+                auto old = std::make_shared<FinUmsatz>();
+                CamtRecordToFinUmsatz(r, *old);
+                old->bisher = bisher;
+                old->vorige = vorige;
+                *ende = old;
+                ende = &old->frueher;
             };
-            kette(&e["frueher"], false);
-            kette(&e["vorige"], true);
+            // The readings before \p r that it holds.
+            const auto kette = [&eine](const XJsonValue& r) {
+                const XJsonValue* von = &r;
+                if (const XJsonValue& vorige = r["vorige"]; vorige.GetType() == JSON_OBJECT) {
+                    eine(vorige, false, true);
+                    von = &vorige;
+                }
+                for (const XJsonValue* f = &(*von)["frueher"]; f->GetType() == JSON_OBJECT; f = &(*f)["frueher"])
+                    eine(*f, false, false);
+            };
+            if (const XJsonValue& bisher = e["bisher"]; bisher.GetType() == JSON_OBJECT) {
+                eine(bisher, true, false);
+                kette(bisher);
+            } else {
+                kette(e);
+            }
 
             if (s.m_ohneSaldo == 1 && e["type"].ToString() == "saldo") {
                 CDatum date;

@@ -1208,11 +1208,13 @@ bool XmlReader::ReadElement(XJsonValue& member)
     if (!m_built.TakeValue() || !m_built.TakeText(size_t(m_tag.GetLength())))
         return beyond();
     // The open elements from \p member down, each with its text so far (in
-    // the code page, without the white space before it).
+    // the code page, without the white space before it); beside children,
+    // the text kept of its own (KeepTextBesideChildren).
     struct Open {
         XJsonValue* value;
         std::string text;
         bool children = false;
+        bool beside = false;   // text of its own beside its children, not white space alone
     };
     std::vector<Open> open;
     open.push_back({&member, std::string()});
@@ -1223,10 +1225,15 @@ bool XmlReader::ReadElement(XJsonValue& member)
             Open& parent = open.back();
             if (!parent.children) {
                 parent.children = true;
-                parent.text.clear();
+                if (m_keepBeside)
+                    parent.beside = !parent.text.empty();
+                else
+                    parent.text.clear();
                 if (!m_built.TakeList() || !parent.value->MakeContainer(JSON_OBJECT))
                     return beyond();
             }
+            if (m_keepBeside)
+                parent.text += kKindStelle;
             CString tag = CurrentTag();
             if (!m_built.TakeValue() || !m_built.TakeText(size_t(tag.GetLength())))
                 return beyond();
@@ -1240,9 +1247,11 @@ bool XmlReader::ReadElement(XJsonValue& member)
         }
         case Token::Text: {
             Open& at = open.back();
-            if (at.children)
+            if (at.children && !m_keepBeside)
                 break;
             std::string_view text = m_event->text;
+            if (at.children)
+                at.beside = at.beside || std::any_of(text.begin(), text.end(), [](char c) { return !IsXmlWhite(c); });
             if (at.text.empty()) {
                 size_t from = 0;
                 while (from < text.size() && IsXmlWhite(text[from]))
@@ -1262,6 +1271,10 @@ bool XmlReader::ReadElement(XJsonValue& member)
                     return beyond();
                 done.value->m_type = JSON_STRING;
                 done.value->m_text = CString(std::move(done.text));
+            } else if (done.beside) {
+                if (!m_built.TakeText(done.text.size()))
+                    return beyond();
+                done.value->m_text = CString(std::move(done.text));   // beside its members
             }
             open.pop_back();
             break;

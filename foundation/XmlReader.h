@@ -133,6 +133,15 @@ public:
 
     /// The read stops (Failure::Stopped) soon after \p stop is set (borrowed).
     void SetStopFlag(const std::atomic<bool>* stop);
+    /// The character byte that stands for a child element in the text that
+    /// an element keeps of its own beside its children (KeepTextBesideChildren).
+    static constexpr char kKindStelle = '\x01';
+    /// An element with children that has text of its own beside them
+    /// ("Miete<Br/>Januar") keeps that text, as GetText of its value (an
+    /// object), kKindStelle standing at each child's place; white space
+    /// alone between children is kept no more than without this. XML 1.0
+    /// has no such character, so it stands for nothing else.
+    void KeepTextBesideChildren(bool keep) { m_keepBeside = keep; }
 
     /// The whole document as one member (its root element) of \p value.
     /// False when it cannot be read whole or goes past the bound; \p value
@@ -237,4 +246,5 @@ private:
     mutable bool m_tagMade = false;
     XJsonLimit m_limit;
     XJsonBuilt m_built;
+    bool m_keepBeside = false;
 };

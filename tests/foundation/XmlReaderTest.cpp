@@ -808,6 +808,40 @@ TEST(XmlReader, ABeginningNoDocumentHasIsRefusedByName)
     }
 }
 
+// Asked to, an element keeps the text it has of its own beside its
+// children, a mark at each child's place, and its children as before; white
+// space alone between children is no text of its own. Not asked, the text
+// is left out as before.
+TEST(XmlReader, AnElementKeepsItsTextBesideItsChildrenWhenAsked)
+{
+    const std::string k(1, XmlReader::kKindStelle);
+    const struct {
+        const char* xml;
+        std::string text;   // of the root's value, asked
+        const char* json;   // its members
+    } kCases[] = {
+        {"<U>Miete<Br/>Januar</U>", "Miete" + k + "Januar", "{\"Br\":{}}"},
+        {"<U>Miete<Br/>Januar<Br/></U>", "Miete" + k + "Januar" + k, "{\"Br\":{},\"Br\":{}}"},
+        {"<U>  Miete <b>Jan</b> 2025 </U>", "Miete " + k + " 2025 ", "{\"b\":\"Jan\"}"},
+        {"<U><Br/>M&#252;ller &amp; <![CDATA[S\xC3\xB6hne]]></U>", k + "M\xFCller & S\xF6hne", "{\"Br\":{}}"},
+        {"<U>\n  <a>1</a>\n  <b/>\n</U>", "", "{\"a\":\"1\",\"b\":{}}"},
+        {"<U><Br/><Br/></U>", "", "{\"Br\":{},\"Br\":{}}"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.xml);
+        for (const bool asked : {false, true}) {
+            XmlReader reader(c.xml, XmlReader::Encoding::Utf8, XJsonLimit{});
+            reader.KeepTextBesideChildren(asked);
+            XJsonValue tree;
+            ASSERT_TRUE(reader.ReadDocument(tree)) << reader.GetCause().str();
+            const XJsonValue& u = tree["U"];
+            EXPECT_EQ(u.GetType(), JSON_OBJECT);
+            EXPECT_EQ(u.GetText().str(), asked ? c.text : std::string());
+            EXPECT_EQ(u.ToJson().str(), c.json);
+        }
+    }
+}
+
 // A document of single bytes reads them as the encoding its declaration
 // names, by any of that encoding's names: ISO-8859-15 its euro and the
 // seven letters where it differs from ISO-8859-1 (all of them in the code

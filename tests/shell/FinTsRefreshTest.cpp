@@ -1944,6 +1944,93 @@ TEST_F(FinTsRefreshTest, TurnoversEveryEarlierVersionReadOtherwiseAreKnownAgain)
     }
 }
 
+// A camt purpose line that holds elements, as a bank writes a line break
+// ("Miete<Br/>Januar<Br/>"), is stored as its words. The turnover a version
+// before this one stored of it, its purpose the JSON text of the elements,
+// is known again, by every version's mark before this one, and so is one
+// that versions before the one that read structured remittances stored
+// without the reference beside it; nothing comes twice. One stored so by
+// this version, or without the reference by the version that read it,
+// stays apart.
+TEST_F(FinTsRefreshTest, APurposeCutByElementsIsStoredAsItsWordsAndKnownAgainAsItWasStored)
+{
+    m_bank.tanJobs = {};
+    m_bank.statementFormat = "camt";
+    const auto eintrag = [](const char* betrag, const std::string& rmtInf) {
+        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+               "<BookgDt><Dt>2025-03-11</Dt></BookgDt><NtryDtls><TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId>"
+               "</Refs><RltdPties><Cdtr><Pty><Nm>Vermieter</Nm></Pty></Cdtr><CdtrAcct><Id><IBAN>DE44500105175407324931"
+               "</IBAN></Id></CdtrAcct></RltdPties><RmtInf>" + rmtInf + "</RmtInf></TxDtls></NtryDtls></Ntry>\n";
+    };
+    const std::string referenz = "<Strd><CdtrRefInf><Ref>RF18 5390 0754 7034</Ref></CdtrRefInf></Strd>";
+    // Two of a day and amount, alike but for their words, and one beside a
+    // structured remittance.
+    m_bank.pages = {Eingefuegt(CamtBericht(1, 1, 2), "</Rpt>",
+                               eintrag("7.77", "<Ustrd>Miete<Br/>Januar<Br/></Ustrd>") +
+                                   eintrag("7.77", "<Ustrd>Miete<Br/>Februar</Ustrd>") +
+                                   eintrag("8.88", "<Ustrd>Strom<Br/>M\xC3\xA4rz</Ustrd>" + referenz))};
+    const int32_t kZweckJson = CBankingItem::kLesartZweckJson;
+    struct Case {
+        const char* what;
+        int32_t betrag;
+        const char* verwendung;   // as that version stored it
+        int32_t lesart;           // its mark
+        int neu;                  // of the page's five
+    };
+    const Case kCases[] = {
+        {"stored before the marks", -777, "{\"Br\":{},\"Br\":{}}", 0, 4},
+        {"stored by a version of mark 1", -777, "{\"Br\":{},\"Br\":{}}", CBankingItem::kLesartCamtLatin1, 4},
+        {"stored by the version before", -777, "{\"Br\":{},\"Br\":{}}", kZweckJson, 4},
+        {"stored so by this version", -777, "{\"Br\":{},\"Br\":{}}", CBankingItem::kLesart, 5},
+        {"without the reference, before the marks", -888, "{\"Br\":{}}", 0, 4},
+        {"without the reference, by a version of mark 1", -888, "{\"Br\":{}}", CBankingItem::kLesartCamtLatin1, 4},
+        {"without the reference, by the version that read it", -888, "{\"Br\":{}}", kZweckJson, 5},
+        {"with the reference, by the version before", -888, "{\"Br\":{}}\nRF18 5390 0754 7034", kZweckJson, 4},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const DWORD id = AddFinTsKonto(942, "camt");
+        XJsonValue record;
+        record.SetMemberString("type", "umsatz");
+        record.SetMemberString("indikator", "DBIT");
+        record.SetMemberInt("betrag", c.betrag);
+        record.SetMemberString("waehrung", "EUR");
+        record.SetMemberBool("haben", false);
+        record.SetMemberString("datum", "2025-03-11");
+        record.SetMemberString("buchungtext", "");
+        record.SetMemberString("zahlerkto", "DE44500105175407324931");
+        record.SetMemberString("auftraggeber", "Vermieter");
+        record.SetMemberString("verwendung", c.verwendung);
+        record.SetMemberString("txid", "NOTPROVIDED");
+        FinUmsatz alt;
+        CamtRecordToFinUmsatz(record, alt);
+        CBankingItem gespeichert;
+        FinUmsatzToBankingItem(alt, gespeichert);
+        gespeichert.m_kontoId = int32_t(id);
+        gespeichert.m_quelle = CBankingItem::QUELLE_FINTS;
+        gespeichert.m_lesart = c.lesart;
+        ASSERT_TRUE(GetMainStore().InsertRecord(gespeichert, true));
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        ASSERT_EQ(items.size(), size_t(1 + c.neu));
+        EXPECT_EQ(items.front().m_verwendung, gespeichert.m_verwendung);   // kept as stored
+        std::vector<std::string> zwecke;
+        for (size_t i = 1; i < items.size(); ++i)
+            zwecke.push_back(items[i].GetSepaVerwendung().str());
+        // The words of each, stored by this version, unless it was taken.
+        const auto gespeichertAls = [&zwecke](const char* zweck) {
+            return std::count(zwecke.begin(), zwecke.end(), zweck);
+        };
+        EXPECT_EQ(gespeichertAls("Miete Januar"), c.betrag == -777 && c.neu == 4 ? 0 : 1);
+        EXPECT_EQ(gespeichertAls("Miete Februar"), 1);
+        EXPECT_EQ(gespeichertAls("Strom M\xE4rz\nRF18 5390 0754 7034"), c.betrag == -888 && c.neu == 4 ? 0 : 1);
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+    }
+}
+
 // "Abbrechen" while a page is being read, camt or MT940: the reader stops
 // within the page, the run ends as cancelled without an error, nothing is
 // stored and the fetch point stays.
