@@ -1987,20 +1987,20 @@ TEST_F(FinTsRefreshTest, APurposeCutByElementsIsStoredAsItsWordsAndKnownAgainAsI
         {"without the reference, by the version that read it", -888, "{\"Br\":{}}", kZweckJson, 5},
         {"with the reference, by the version before", -888, "{\"Br\":{}}\nRF18 5390 0754 7034", kZweckJson, 4},
     };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        const DWORD id = AddFinTsKonto(942, "camt");
+    // A turnover of account \p id as a version of mark \p lesart read and
+    // stored it.
+    const auto speichern = [](DWORD id, int32_t betrag, const char* verwendung, const char* name, int32_t lesart) {
         XJsonValue record;
         record.SetMemberString("type", "umsatz");
         record.SetMemberString("indikator", "DBIT");
-        record.SetMemberInt("betrag", c.betrag);
+        record.SetMemberInt("betrag", betrag);
         record.SetMemberString("waehrung", "EUR");
         record.SetMemberBool("haben", false);
         record.SetMemberString("datum", "2025-03-11");
         record.SetMemberString("buchungtext", "");
         record.SetMemberString("zahlerkto", "DE44500105175407324931");
-        record.SetMemberString("auftraggeber", "Vermieter");
-        record.SetMemberString("verwendung", c.verwendung);
+        record.SetMemberString("auftraggeber", name);
+        record.SetMemberString("verwendung", verwendung);
         record.SetMemberString("txid", "NOTPROVIDED");
         FinUmsatz alt;
         CamtRecordToFinUmsatz(record, alt);
@@ -2008,8 +2008,14 @@ TEST_F(FinTsRefreshTest, APurposeCutByElementsIsStoredAsItsWordsAndKnownAgainAsI
         FinUmsatzToBankingItem(alt, gespeichert);
         gespeichert.m_kontoId = int32_t(id);
         gespeichert.m_quelle = CBankingItem::QUELLE_FINTS;
-        gespeichert.m_lesart = c.lesart;
-        ASSERT_TRUE(GetMainStore().InsertRecord(gespeichert, true));
+        gespeichert.m_lesart = lesart;
+        EXPECT_TRUE(GetMainStore().InsertRecord(gespeichert, true));
+        return gespeichert;
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const DWORD id = AddFinTsKonto(942, "camt");
+        const CBankingItem gespeichert = speichern(id, c.betrag, c.verwendung, "Vermieter", c.lesart);
         QueuePin(kPin, true);
         ExpectRunDialog();
         RowCommand(id, kRefresh);
@@ -2028,6 +2034,37 @@ TEST_F(FinTsRefreshTest, APurposeCutByElementsIsStoredAsItsWordsAndKnownAgainAsI
         EXPECT_EQ(gespeichertAls("Miete Februar"), 1);
         EXPECT_EQ(gespeichertAls("Strom M\xE4rz\nRF18 5390 0754 7034"), c.betrag == -888 && c.neu == 4 ? 0 : 1);
         EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+    }
+
+    // In a report of ISO-8859-15: the versions that read it as the code
+    // page read the other party's name so, beside the purpose as the JSON
+    // text of its elements.
+    std::string latin9 = Eingefuegt(CamtBericht(1, 1, 2), "</Rpt>",
+                                    Eingefuegt(eintrag("6.66", "<Ustrd>Rate<Br/>Juni</Ustrd>"), "Vermieter",
+                                               "\xA6koda Leasing "));
+    latin9.replace(latin9.find("UTF-8"), 5, "ISO-8859-15");
+    m_bank.pages = {latin9};
+    const struct {
+        const char* what;
+        const char* name;   // as that version stored it
+        int32_t lesart;
+        int neu;            // of the page's three
+    } kNamen[] = {
+        {"the name as the code page's, before the marks", "\xA6koda Leasing Vermieter", 0, 2},
+        {"the name as the code page's, by a version of mark 1", "\xA6koda Leasing Vermieter",
+         CBankingItem::kLesartCamtLatin1, 2},
+        {"the name as ISO-8859-15's, by the version before", "\x8Akoda Leasing Vermieter", kZweckJson, 2},
+        {"the name as the code page's, by the version before", "\xA6koda Leasing Vermieter", kZweckJson, 3},
+    };
+    for (const auto& c : kNamen) {
+        SCOPED_TRACE(c.what);
+        const DWORD id = AddFinTsKonto(942, "camt");
+        speichern(id, -666, "{\"Br\":{}}", c.name, c.lesart);
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_EQ(Umsaetze(id).size(), size_t(1 + c.neu));
     }
 }
 
