@@ -25,6 +25,8 @@
 #include "tests/banking/AchtUmsaetze.h"
 #include "tests/banking/ZweiUmsaetze.h"
 #include "tests/fints/FakeFinBank.h"
+// This file alone in the program: it counts what a thread allocates.
+#include "tests/foundation/AllocationWatch.h"
 
 namespace {
 
@@ -497,6 +499,69 @@ TEST_F(FinTsWorkerTest, TheFetchIsToldOfTheLinesEarlierVersionsStoredInTheAccoun
         EXPECT_EQ(hat(c.datum, c.betrag, c.art), c.gespeichert) << c.datum << " " << c.betrag;
     zeile(id, fints, 0, CDatum(17, 3, 2025), -1700);
     EXPECT_FALSE(hat("2025-03-17", -1700, Art::VorMarken));   // read before it was stored
+}
+
+// A camt page declared without an encoding, as banks write it, whose
+// entries a version before the XML reader read otherwise (their umlauts),
+// is not copied by a fetch into an account that holds no line of an
+// earlier version of its entries' days and amounts, however many it holds
+// of other days; it is copied where one is of such a day and amount, and
+// that line is known again.
+TEST_F(FinTsWorkerTest, APageIsCopiedForAnEarlierReadingOnlyWhereTheBookHoldsALineItMayTake)
+{
+    const auto eintrag = [](const char* betrag, const char* tag) {
+        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>2025-03-" +
+               tag + "</Dt></BookgDt><NtryDtls><TxDtls><RltdPties><Cdtr><Pty><Nm>B\xC3\xA4" "ckerei M\xC3\xBCller</Nm>"
+               "</Pty></Cdtr></RltdPties><RmtInf><Ustrd>Br\xC3\xB6tchen M\xC3\xA4rz</Ustrd></RmtInf></TxDtls>"
+               "</NtryDtls></Ntry>\n";
+    };
+    std::string page = "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\">"
+                       "<BkToCstmrAcctRpt><GrpHdr><MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id>"
+                       "<IBAN>DE02100999010001234567</IBAN></Id></Acct>\n" +
+                       eintrag("5.55", "12") + eintrag("6.66", "13") + "</Rpt></BkToCstmrAcctRpt></Document>\n";
+    // A size of its own, which nothing else of the fetch takes.
+    page.insert(page.find("<Document"), "<!-- " + std::string(300077, 'x') + " -->\n");
+    bank.statementFormat = "camt";
+    bank.pages = {page};
+    const struct {
+        const char* what;
+        CDatum datum;     // of the earlier version's line; unset: none
+        int32_t betrag;
+        bool kopiert;
+        size_t gespeichert;   // the account's lines then
+    } kCases[] = {
+        {"no line of an earlier version", CDatum(), 0, false, 2},
+        {"a line of an earlier version of another day", CDatum(11, 3, 2025), -555, false, 3},
+        {"one of another amount", CDatum(12, 3, 2025), -556, false, 3},
+        {"one of an entry's day and amount", CDatum(12, 3, 2025), -555, true, 2},   // it is that entry
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const DWORD id = AddKonto("camt");
+        if (c.datum.IsSet()) {
+            CBankingItem alt;
+            alt.m_kontoId = int32_t(id);
+            alt.m_quelle = CBankingItem::QUELLE_FINTS;
+            alt.m_lesart = 0;
+            alt.m_datum = c.datum;
+            alt.m_betrag = c.betrag;
+            alt.m_waehrung = "EUR";
+            alt.m_name = "B\xE4" "ckerei M\xFCller";
+            alt.m_verwendung = "SVWZ+Br\xF6tchen M\xE4rz";
+            ASSERT_TRUE(GetMainStore().InsertRecord(alt, true));
+        }
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        std::atomic<bool> kopiert{false};
+        CString fehler;
+        {
+            AllocationWatch watch;
+            watch.SetFlagAt(page.size() + 1, &kopiert);
+            ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        }
+        EXPECT_EQ(kopiert.load(), c.kopiert);
+        EXPECT_EQ(Umsaetze(id).size(), c.gespeichert);
+    }
 }
 
 // "Abbrechen" as the record of an entry of megabytes goes into the
