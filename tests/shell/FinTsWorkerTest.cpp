@@ -470,6 +470,7 @@ TEST_F(FinTsWorkerTest, TheFetchIsToldOfTheLinesEarlierVersionsStoredInTheAccoun
     zeile(id, fints, 0, CDatum(11, 3, 2025), -1234);
     zeile(id, fints, CBankingItem::kLesartCamtLatin1, CDatum(12, 3, 2025), -500);
     zeile(id, fints, CBankingItem::kLesart, CDatum(13, 3, 2025), -700);
+    zeile(id, fints, CBankingItem::kLesartZweckJson, CDatum(18, 3, 2025), -1800);
     zeile(anderes, fints, 0, CDatum(14, 3, 2025), -800);
     zeile(id, CBankingItem::QUELLE_CSV, 0, CDatum(15, 3, 2025), -900);
     CDatum alt;
@@ -490,6 +491,7 @@ TEST_F(FinTsWorkerTest, TheFetchIsToldOfTheLinesEarlierVersionsStoredInTheAccoun
         {"2025-03-12", -500, Art::VorMarken, false},   // after the marks
         {"2025-03-12", -500, Art::Vorige, true},       // before this version's
         {"2025-03-13", -700, Art::Vorige, false},      // this version's
+        {"2025-03-18", -1800, Art::Vorige, false},     // of the version that read ISO-8859-15 as it is
         {"2025-03-14", -800, Art::VorMarken, false},   // another account's
         {"2025-03-15", -900, Art::VorMarken, false},   // a file's
         {"2021-01-16", -1000, Art::VorMarken, true},   // dated 1921 by the old fault
