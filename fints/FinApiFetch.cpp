@@ -363,7 +363,7 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         XJsonLimit limit;
         limit.stop = m_stop;
         const bool gelesen = entries.Parse(line.c_str(), limit);
-        if (IsStopped()) {
+        if (!gelesen && IsStopped()) {
             umsaetze.Free();
             return false;
         }
