@@ -1,12 +1,18 @@
 #include "banking/BankingItem.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "foundation/Money.h"
 #include "foundation/TextFunctions.h"
+#include "platform/Cp1252.h"
 #include "store/VarArchiv.h"
 
 CBankingItem::CBankingItem() : CVarData(VT_BANKINGITEM)
@@ -102,12 +108,49 @@ namespace {
 const char* const kSepaKeys[] = {"IBAN+", "BIC+",  "EREF+", "KREF+", "MREF+", "CRED+", "DEBT+",
                                  "CAMT+", "COAM+", "OAMT+", "SVWZ+", "ABWA+", "ABWS+", "PURP+"};
 
-const char* FindSepaKey(const CString& line)
+const char* FindSepaKey(std::string_view line)
 {
     for (const char* key : kSepaKeys)
-        if (line.view().starts_with(key))
+        if (line.starts_with(key))
             return key;
     return nullptr;
+}
+
+/// \p text without the white space at its ends that CString::Trim takes.
+std::string_view OhneRand(std::string_view text)
+{
+    const auto rand = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!text.empty() && rand(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && rand(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+/// Where \p find stands in \p text from \p from on, the letter case left
+/// out as CString::MakeLower leaves it; -1 when nowhere. Nothing is copied:
+/// a purpose may hold megabytes.
+int FindOhneFall(std::string_view text, std::string_view find, size_t from)
+{
+    if (from > text.size())
+        return -1;
+    static const auto kKlein = [] {
+        std::array<unsigned char, 256> klein{};
+        for (int c = 0; c < 256; ++c)
+            klein[size_t(c)] = Cp1252ToLower(static_cast<unsigned char>(c));
+        return klein;
+    }();
+    const auto klein = [](char c) { return kKlein[static_cast<unsigned char>(c)]; };
+    if (find.empty())
+        return int(from);
+    for (size_t i = from; i + find.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < find.size() && klein(text[i + k]) == klein(find[k]))
+            ++k;
+        if (k == find.size())
+            return int(i);
+    }
+    return -1;
 }
 
 }  // namespace
@@ -119,34 +162,41 @@ void CBankingItem::ParseSepaFields()
     SetFlag(FLAG_KONTOFEHLER, false);
     ClearSepa();
 
-    CString text = m_verwendung;
-    text.Trim();
+    // Copied only where its ends are to be trimmed: a purpose may hold
+    // megabytes.
+    const bool trimmen = OhneRand(m_verwendung.view()).size() != m_verwendung.view().size();
+    CString getrimmt;
+    if (trimmen) {
+        getrimmt = m_verwendung;
+        getrimmt.Trim();
+    }
+    const CString& text = trimmen ? getrimmt : m_verwendung;
     std::map<std::string, CString> values;
     const char* key = nullptr;
-    int start = 0;
-    while (start <= text.GetLength()) {
-        int end = text.Find('\n', start);
-        if (end < 0)
-            end = text.GetLength();
-        CString line = text.Mid(start, end - start);
+    // The lines are read where they stand, not copied: a purpose may hold
+    // megabytes.
+    const std::string_view alles = text.view();
+    for (size_t start = 0; start <= alles.size();) {
+        const size_t end = std::min(alles.find('\n', start), alles.size());
+        const std::string_view line = alles.substr(start, end - start);
         start = end + 1;
         if (const char* found = FindSepaKey(line)) {
             key = found;
-            CString value = line.Mid(static_cast<int>(std::strlen(found)));
-            values[key] = value.Trim();
+            CString value(line.substr(std::strlen(found)));
+            values[key] = std::move(value.Trim());
             continue;
         }
         if (!key)
             continue;  // lines before the first key
         CString& value = values[key];
-        line.Trim();
+        const std::string_view zeile = OhneRand(line);
         if (!value.IsEmpty()) {
             if (std::strcmp(key, "SVWZ+") == 0)
                 value += '\n';
             else if (value[value.GetLength() - 1] != ' ')
                 value += ' ';
         }
-        value += line;
+        value += CString(zeile);
     }
     const auto has = [&](const char* k) { return values.count(k) != 0; };
     const auto get = [&](const char* k) { return has(k) ? values[k] : CString(); };
@@ -154,7 +204,7 @@ void CBankingItem::ParseSepaFields()
         return;
 
     SetFlag(FLAG_SEPAGEPARST, true);
-    m_sepaVerwendung = get("SVWZ+");
+    m_sepaVerwendung = std::move(values["SVWZ+"]);   // not looked at again
     const CString purp = get("PURP+");
     if (!purp.IsEmpty()) {
         if (!m_sepaVerwendung.IsEmpty())
@@ -211,47 +261,49 @@ void CBankingItem::ParseSepaFields()
 
 CString NormalizePurposeText(const char* text)
 {
-    CString result, line;
-    const auto flush = [&](bool lineBreak) {
-        line.Trim(' ');
-        if (line.IsEmpty())
-            return;
-        result += line;
-        if (lineBreak)
-            result += "\r\n";
-        line.Empty();
+    // One pass into one buffer: a purpose may hold megabytes.
+    const std::string_view in(text ? text : "");
+    std::string out;
+    out.reserve(in.size());
+    size_t zeile = 0;   // where the line being written begins in out
+    const auto ende = [&] {
+        if (out.size() > zeile && out.back() == ' ')
+            out.pop_back();
     };
-    for (const char* p = text ? text : ""; *p; ++p) {
-        if (*p == '\r')
+    for (const char c : in) {
+        if (c == '\r')
             continue;
-        if (*p == '\n') {
-            flush(true);
-            line.Empty();
+        if (c == '\n') {
+            ende();
+            if (out.size() > zeile)
+                out += "\r\n";
+            zeile = out.size();
             continue;
         }
-        if (*p == ' ' && line.GetLength() > 0 && line[line.GetLength() - 1] == ' ')
+        // Blanks before a line's text, and after a blank, are dropped.
+        if (c == ' ' && (out.size() == zeile || out.back() == ' '))
             continue;
-        line += *p;
+        out += c;
     }
-    flush(false);
-    return result;
+    ende();
+    return CString(std::move(out));
 }
 
 int32_t ParseFeeFromText(const char* keyword, const char* text)
 {
-    const CString t(text);
-    const int at = FindNoCase(t, keyword);
+    const std::string_view t(text ? text : "");
+    const int at = FindOhneFall(t, keyword ? keyword : "", 0);
     if (at < 0)
         return 0;
-    int digit = at;
-    while (digit < t.GetLength() && (t[digit] < '0' || t[digit] > '9'))
+    size_t digit = size_t(at);
+    while (digit < t.size() && (t[digit] < '0' || t[digit] > '9'))
         ++digit;
-    if (digit >= t.GetLength() - 1)
+    if (digit + 1 >= t.size())
         return 0;
-    const int eur = FindNoCase(t, "EUR", digit + 1);
-    if (eur < 0 || eur == digit + 1)
+    const int eur = FindOhneFall(t, "EUR", digit + 1);
+    if (eur < 0 || size_t(eur) == digit + 1)
         return 0;
-    CString number = t.Mid(digit, eur - digit);
+    CString number(t.substr(digit, size_t(eur) - digit));
     number.Trim();
     number.Replace(',', '.');
     // Only digits with at most one decimal point make a number.

@@ -40,9 +40,13 @@ public:
     /// field was reserved and kept as read then, as earlier versions still
     /// keep it), any of whose readings may differ. kLesartCamtLatin1: a
     /// version that read a camt report declared ISO-8859-15 as
-    /// Windows-1252, which differs in that alone.
+    /// Windows-1252, which differs in that alone. kLesartZweckJson: a
+    /// version that read a camt purpose line holding elements
+    /// ("Miete<Br/>Januar") as the JSON text of those elements, as every
+    /// version before it did, which differs in that alone.
     static constexpr int32_t kLesartCamtLatin1 = 1;
-    static constexpr int32_t kLesart = 2;
+    static constexpr int32_t kLesartZweckJson = 2;
+    static constexpr int32_t kLesart = 3;
 
     CBankingItem();
 

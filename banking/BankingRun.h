@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "fints/CamtFrueher.h"
 #include "foundation/Zeitraum.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -70,6 +71,12 @@ void PaypalWorker(CBankingRun& run);
 void StripeWorker(CBankingRun& run);
 /// \p api is the FinTS client whose callbacks reach the user.
 void FinTsWorker(CBankingRun& run, CFinApi& api);
+/// What the FinTS worker tells its fetch of the lines earlier versions
+/// stored in the account \p kontoId (CamtFrueher::Zeile): whether one is of
+/// a day and amount, stored by a version before the reading marks
+/// (CamtFrueher::Art::VorMarken) or before this one's mark (Vorige). The
+/// book is read once, at the first question; \p abbruch ends the reading.
+CamtFrueher::Zeile GetFruehereZeilen(DWORD kontoId, const std::atomic<bool>& abbruch);
 
 /// String \p id of the string table as it stands, not translated: the
 /// FinTS failures reach support in the program's own words.

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -46,8 +47,8 @@ void RedateTo2021(CBankingItem& t)
 }
 
 // How the bank may have sent a camt entry to an earlier version in another
-// encoding than now: as ISO-8859-15, which every version before this one
-// read as ISO-8859-1; as UTF-8 without a word of it, which the versions
+// encoding than now: as ISO-8859-15, which the versions before the one that
+// stored purposes of elements as their JSON text read as ISO-8859-1; as UTF-8 without a word of it, which the versions
 // before the XML reader read in the code page; with its letters above 0x7F
 // as entities or character references, which those read as blanks.
 enum class Gesendet { Latin9, Utf8OhneMarke, Entitaeten };
@@ -55,7 +56,7 @@ enum class Gesendet { Latin9, Utf8OhneMarke, Entitaeten };
 /// The reading marks below which the versions that read \p wie so are.
 int32_t LesartenBis(Gesendet wie)
 {
-    return wie == Gesendet::Latin9 ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1;
+    return wie == Gesendet::Latin9 ? CBankingItem::kLesartZweckJson : CBankingItem::kLesartCamtLatin1;
 }
 
 /// Whether a version that had \p text as \p wie read it otherwise.
@@ -103,6 +104,7 @@ bool AlsGesendet(const FinUmsatz& u, Gesendet wie, FinUmsatz& alt)
     alt = u;
     alt.frueher.reset();
     alt.vorige = false;
+    alt.bisher = false;
     for (CString* text : texte(alt))
         if (LiestAnders(*text, wie))
             *text = AlsGesendet(*text, wie, text == &alt.endToEndId);
@@ -119,6 +121,57 @@ bool HasLatin9Buchstaben(const FinUmsatz& u)
                 return true;
     return false;
 }
+
+// The days and amounts (UmsatzSchluessel) of the lines that earlier
+// versions stored in the account, read from the book when the fetch first
+// asks, as a camt page of entries such a version may have read otherwise
+// comes: the page is kept for those readings only where one of its entries
+// is of such a line's day and amount. A book without them keeps no page.
+class CFruehereZeilen {
+public:
+    CFruehereZeilen(DWORD kontoId, const std::atomic<bool>& abbruch) : m_kontoId(kontoId), m_abbruch(abbruch) {}
+
+    bool Has(const CString& datum, int32_t betrag, CamtFrueher::Art art)
+    {
+        if (!m_gelesen)
+            Lesen();
+        CDatum d;
+        if (!d.Parse(datum.GetString()))
+            return true;   // as a turnover without its date is stored: not to be told
+        const std::vector<uint64_t>& zeilen = art == CamtFrueher::Art::VorMarken ? m_vorMarken : m_vorige;
+        return std::binary_search(zeilen.begin(), zeilen.end(), UmsatzSchluessel(d.GetClamped(), betrag));
+    }
+
+private:
+    void Lesen()
+    {
+        m_gelesen = true;
+        CBankingItem t;
+        for (size_t gelesen = 1; t.ReadNext(); ++gelesen) {
+            if (gelesen % 4096 == 0 && m_abbruch)
+                break;   // the fetch ends at once
+            if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != m_kontoId ||
+                !t.IsFruehereLesart(CBankingItem::kLesartZweckJson))
+                continue;
+            if (t.m_datum.GetYear() == 1921 && t.m_datum.GetMonth() == 1)
+                RedateTo2021(t);
+            m_vorige.push_back(UmsatzSchluessel(t));
+            if (t.IsFruehereLesart())
+                m_vorMarken.push_back(UmsatzSchluessel(t));
+        }
+        for (std::vector<uint64_t>* zeilen : {&m_vorMarken, &m_vorige}) {
+            std::sort(zeilen->begin(), zeilen->end());
+            zeilen->erase(std::unique(zeilen->begin(), zeilen->end()), zeilen->end());
+        }
+    }
+
+    DWORD m_kontoId;
+    const std::atomic<bool>& m_abbruch;
+    bool m_gelesen = false;
+    // Before the reading marks; before the mark of the version that read
+    // ISO-8859-15 as it is.
+    std::vector<uint64_t> m_vorMarken, m_vorige;
+};
 
 // The turnovers an earlier version stored that none fetched is may be one
 // that version read otherwise: a camt entry as it took it (a batch by its
@@ -144,7 +197,10 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
     for (const size_t i : offen) {
         int& lesart = lesarten[i];
         for (const FinUmsatz* f = geholt[i]->frueher.get(); f; f = f->frueher.get())
-            add(i, *f, lesart++, f->vorige ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1);
+            add(i, *f, lesart++,
+                f->bisher   ? CBankingItem::kLesart
+                : f->vorige ? CBankingItem::kLesartZweckJson
+                            : CBankingItem::kLesartCamtLatin1);
     }
     // camt: the entries of a kept document read again, each over its own
     // bytes, as the versions that read it otherwise read it.
@@ -160,7 +216,7 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
         const auto gelesen = [&](size_t k, FinUmsatz u, CamtFrueher::Art art) {
             const size_t i = eintraege[k];
             add(i, std::move(u), lesarten[i]++,
-                art == CamtFrueher::Art::Vorige ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1);
+                art == CamtFrueher::Art::Vorige ? CBankingItem::kLesartZweckJson : CBankingItem::kLesartCamtLatin1);
         };
         // The reading before the XML reader only for lines stored before the
         // reading marks: no other line takes it.
@@ -195,7 +251,7 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
     // in another encoding than now. Each reading of it so, only for lines
     // of the versions that read the entry so and read that encoding so.
     const bool vorMarken = abgleich.HasFruehere(CBankingItem::kLesartCamtLatin1);
-    const bool vorige = abgleich.HasFruehere(CBankingItem::kLesart);
+    const bool vorige = abgleich.HasFruehere(CBankingItem::kLesartZweckJson);
     for (size_t k = 0; k < offen.size(); ++k) {
         if (k % 4096 == 4095 && abbruch)
             return;
@@ -203,11 +259,13 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
         if (geholt[i]->extended == 0)
             continue;
         for (const FinUmsatz* f = geholt[i]; f; f = f->frueher.get()) {
-            const int32_t bis = f == geholt[i] || f->vorige ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1;
+            const int32_t bis = f == geholt[i] || f->bisher ? CBankingItem::kLesart
+                                : f->vorige                  ? CBankingItem::kLesartZweckJson
+                                                             : CBankingItem::kLesartCamtLatin1;
             for (const Gesendet wie : {Gesendet::Latin9, Gesendet::Utf8OhneMarke, Gesendet::Entitaeten}) {
                 const int32_t von = std::min(bis, LesartenBis(wie));
                 FinUmsatz alt;
-                if ((von == CBankingItem::kLesart ? vorige : vorMarken) && AlsGesendet(*f, wie, alt))
+                if ((von == CBankingItem::kLesartZweckJson ? vorige : vorMarken) && AlsGesendet(*f, wie, alt))
                     add(i, std::move(alt), lesarten[i]++, von);
             }
         }
@@ -216,6 +274,14 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
 }
 
 }  // namespace
+
+CamtFrueher::Zeile GetFruehereZeilen(DWORD kontoId, const std::atomic<bool>& abbruch)
+{
+    auto fruehere = std::make_shared<CFruehereZeilen>(kontoId, abbruch);
+    return [fruehere](const CString& datum, int32_t betrag, CamtFrueher::Art art) {
+        return fruehere->Has(datum, betrag, art);
+    };
+}
 
 void FinTsWorker(CBankingRun& run, CFinApi& api)
 {
@@ -248,8 +314,11 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     run.Heading(kHeadingAbruf);
     // The bank sends the days from this one on whole again.
     const CDatum ab = daten.GetUmsatzAb();
+    api.SetFruehereZeilen(GetFruehereZeilen(konto.GetId(), run.Abbruch));
     FinUmsatzArray umsaetze;
-    if (!api.FetchUmsaetze(daten, umsaetze)) {
+    const bool abgerufen = api.FetchUmsaetze(daten, umsaetze);
+    api.SetFruehereZeilen(nullptr);
+    if (!abgerufen) {
         failed();
         return;
     }
@@ -284,21 +353,25 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     CFinAbgleich abgleich(geholt, neue);
     abgleich.SetUmsatzAb(ab);
     abgleich.SetStopFlag(&run.Abbruch);
-    // Turnovers every version before this one read otherwise (a report of
+    // Turnovers earlier versions with reading marks read otherwise (a
+    // purpose line of elements as their JSON text; before that a report of
     // ISO-8859-15 read as Windows-1252, a purpose without its structured
     // remittance, a camt text of a letter such a report holds at another
     // byte): what they stored is compared as they read it too.
-    const bool vorige = std::any_of(geholt.begin(), geholt.end(), [](const FinUmsatz* u) {
-        for (const FinUmsatz* f = u->frueher.get(); f; f = f->frueher.get())
-            if (f->vorige)
-                return true;
-        return false;
-    });
-    if (vorige || CamtFrueher::HasLatin1Lesart(umsaetze.camt) ||
-        std::any_of(geholt.begin(), geholt.end(), [](const FinUmsatz* u) {
-            return u->extended != 0 && HasLatin9Buchstaben(*u);
-        }))
+    const auto liest = [&geholt](bool FinUmsatz::*art) {
+        return std::any_of(geholt.begin(), geholt.end(), [art](const FinUmsatz* u) {
+            for (const FinUmsatz* f = u->frueher.get(); f; f = f->frueher.get())
+                if (f->*art)
+                    return true;
+            return false;
+        });
+    };
+    if (liest(&FinUmsatz::bisher))
         abgleich.SetFruehereBis(CBankingItem::kLesart);
+    else if (liest(&FinUmsatz::vorige) || CamtFrueher::HasLatin1Lesart(umsaetze.camt) ||
+             std::any_of(geholt.begin(), geholt.end(),
+                         [](const FinUmsatz* u) { return u->extended != 0 && HasLatin9Buchstaben(*u); }))
+        abgleich.SetFruehereBis(CBankingItem::kLesartZweckJson);
     CBankingItem t;
     for (size_t gelesen = 1; t.ReadNext(); ++gelesen) {
         if (gelesen % 4096 == 0 && run.Abbruch)

@@ -36,6 +36,10 @@
 // account with and without lines of that earlier version; time and peak
 // memory. BM_FetchFrueherAbbruch: "Abbrechen" some time into such a
 // fetch; how long the run goes on.
+// BM_FetchSeiten: four camt pages of 25 000 entries declared without an
+// encoding or as UTF-8, into an account with and without lines of an
+// earlier version: time and peak memory. BM_FetchGrossAbbruch: "Abbrechen"
+// in the fetch of one camt entry of 40 MB; how long the run goes on.
 // BM_FetchWieder: n turnovers of 61 days fetched, then fetched again:
 // form 0 the same MT940 statement (only the exact comparison has work),
 // 1 the MT940 statement in capitals (every stored one goes through the
@@ -77,6 +81,7 @@
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include "BenchData.h"
@@ -779,6 +784,196 @@ void BM_FetchFrueherAbbruch(benchmark::State& state)
 }
 BENCHMARK(BM_FetchFrueherAbbruch)->ArgNames({"form", "mb", "ms"})->ArgsProduct({{0}, {0}, {1000, 2500, 3500}})
     ->ArgsProduct({{3, 4}, {0}, {1000}})->ArgsProduct({{3, 4}, {8}, {300, 600, 1000}})->Args({3, 2, 1000})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// BM_FetchSeiten: four camt pages of 25 000 entries as German banks
+/// write them (CamtPages::RealEntry, with their umlauts), their declaration
+/// naming UTF-8 or no encoding at all (decl 1 and 0), as banks write it,
+/// fetched into an account that holds no lines of an earlier version
+/// (buch 0), 100 000 such lines of other days (buch 1), or such a line of
+/// each entry's day and amount (buch 2). The time of the whole fetch from
+/// the bank on this computer; "peakMB" its peak resident memory, "neue"
+/// the turnovers stored.
+void BM_FetchSeiten(benchmark::State& state)
+{
+    constexpr size_t kSeiten = 4, kEintraege = 25000;
+    const bool utf8 = state.range(0) == 1;
+    const int buch = int(state.range(1));
+    FakeFinBank bank;
+    SetUpBank(bank, "camt");
+    for (size_t seite = 0; seite < kSeiten; ++seite) {
+        std::string page = CamtPages::OfEntries(CamtPages::RealEntry, 0, kEintraege, 1 + seite * kEintraege);
+        if (!utf8)
+            page.replace(page.find(" encoding=\"UTF-8\""), 17, "");
+        bank.pages.push_back(std::move(page));
+    }
+    std::vector<std::pair<CString, int32_t>> eintraege;
+    if (buch == 1)
+        for (int i = 0; i < 100000; ++i)
+            eintraege.emplace_back("2024-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10), -100 - i);
+    for (size_t seite = 0; buch == 2 && seite < kSeiten; ++seite)
+        for (auto& e : TageUndBetraege(bank.pages[seite]))
+            eintraege.push_back(std::move(e));
+    const CString path = BenchWorld::TempPath("seiten.tvl");
+    double peak = 0;
+    int neue = -1;
+    bool ok = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        if (!WriteFinTsFile(path, bank, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        if (!WriteFruehereZeilen(konto, eintraege)) {
+            state.SkipWithError("cannot write the lines of an earlier version");
+            break;
+        }
+        BenchWorld::ResetPeak();
+        state.ResumeTiming();
+        CBankingRun run;
+        Abrufen(konto, run);
+        ok = !run.Fehler;
+        state.PauseTiming();
+        peak = BenchWorld::PeakMb();
+        neue = 0;
+        CBankingItem t;
+        while (t.ReadNext())
+            neue += DWORD(t.m_kontoId) == konto.GetId() && t.m_lesart != 0;
+        state.ResumeTiming();
+    }
+    SetFinLogPath(nullptr);
+    state.counters["peakMB"] = peak;
+    state.counters["neue"] = neue;
+    state.counters["refused"] = ok ? 0 : 1;
+}
+BENCHMARK(BM_FetchSeiten)->ArgNames({"decl", "buch"})->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// The processor time of thread \p thread so far, in milliseconds.
+double ThreadCpuMsOf(pthread_t thread)
+{
+    clockid_t clock{};
+    timespec at{};
+    if (::pthread_getcpuclockid(thread, &clock) != 0 || ::clock_gettime(clock, &at) != 0)
+        return -1;
+    return double(at.tv_sec) * 1e3 + double(at.tv_nsec) / 1e6;
+}
+
+/// The program's camt reader, which sets \p abbruch as it hands on the
+/// record of an entry whose purpose is longer than a megabyte, noting the
+/// processor time of its thread then: "Abbrechen" as that record goes on
+/// into the statement.
+class AbbruchBeimGrossenSatz : public FinStatementParsers {
+public:
+    explicit AbbruchBeimGrossenSatz(std::atomic<bool>& abbruch) : m_abbruch(abbruch) {}
+    FinStatementParsers* own = GetDefaultFinStatementParsers();
+    double cpuBeimAbbruch = -1;
+    std::chrono::steady_clock::time_point beimAbbruch;
+    bool ParseCamtDocument(std::string_view xml, const CamtRecordSink& record, std::vector<CString>& konten,
+                           CString& fehler, const std::atomic<bool>* stop) override
+    {
+        return own->ParseCamtDocument(
+            xml,
+            [&](const XJsonValue& r) {
+                if (r["verwendung"].ToString().GetLength() > (1 << 20) && cpuBeimAbbruch < 0) {
+                    cpuBeimAbbruch = ThreadCpuMs();
+                    beimAbbruch = std::chrono::steady_clock::now();
+                    m_abbruch = true;
+                }
+                return record(r);
+            },
+            konten, fehler, stop);
+    }
+    bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
+                    CString& refusal, const std::atomic<bool>* stop) override
+    {
+        return own->ParseMt940(statement, konto, records, refusal, stop);
+    }
+
+private:
+    std::atomic<bool>& m_abbruch;
+};
+
+/// The purpose pieces of BM_FetchGrossAbbruch's entry.
+const char* const kGrossFormen[] = {"ascii", "umlaute", "euro"};
+
+/// BM_FetchGrossAbbruch: a camt page of one entry whose purpose is 40 MB
+/// that today's reader takes (form 0 ASCII words, 1 words of umlauts, 2
+/// words of euro signs, which the records' JSON text writes as escapes),
+/// "Abbrechen" as the entry's record goes on into the statement (ms 0), or
+/// ms milliseconds into the fetch. "cancelMs" the time from the cancel
+/// until the run ended, "cancelCpuMs" the processor time of the fetching
+/// thread in that time, "neue" what it stored (must be 0), "verschoben" 1
+/// when the fetch point moved, "endedFirst" 1 when the fetch had ended
+/// before the cancel.
+void BM_FetchGrossAbbruch(benchmark::State& state)
+{
+    const int form = int(state.range(0));
+    const int ms = int(state.range(1));
+    state.SetLabel(kGrossFormen[form]);
+    const std::string wort = form == 0 ? "Rechnung " : form == 1 ? "M\xC3\xBCller \xC3\xA4" : "10 \xE2\x82\xAC ";
+    std::string zweck;
+    zweck.reserve(40 * CamtPages::kMiB + wort.size());
+    while (zweck.size() < 40 * CamtPages::kMiB)
+        zweck += wort;
+    FakeFinBank bank;
+    SetUpBank(bank, "camt");
+    bank.pages = {CamtPages::Head() + "\n<Ntry><Amt Ccy=\"EUR\">12.34</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+                  "<BookgDt><Dt>2025-03-12</Dt></BookgDt><NtryDtls><TxDtls><RmtInf><Ustrd>" + zweck +
+                  "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>" + CamtPages::Tail()};
+    zweck = std::string();
+    const CString path = BenchWorld::TempPath("gross.tvl");
+    double cancelMs = -1, cancelCpuMs = -1;
+    int neue = -1;
+    bool verschoben = false, endedFirst = false;
+    for (auto _ : state) {
+        CBankingKonto konto;
+        if (!WriteFinTsFile(path, bank, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        const CDatum ab = konto.m_abrufDatum;
+        CBankingRun run;
+        AbbruchBeimGrossenSatz leser(run.Abbruch);
+        std::atomic<bool> ended{false};
+        std::chrono::steady_clock::time_point end;
+        double cpuEnd = 0;
+        std::thread worker([&] {
+            Abrufen(konto, run, ms == 0 ? &leser : nullptr);
+            cpuEnd = ThreadCpuMs();
+            end = std::chrono::steady_clock::now();
+            ended = true;
+        });
+        if (ms > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            endedFirst = ended;
+            const auto cancel = std::chrono::steady_clock::now();
+            const double cpu = ThreadCpuMsOf(worker.native_handle());
+            run.Abbruch = true;
+            worker.join();
+            cancelMs = std::chrono::duration<double, std::milli>(end - cancel).count();
+            cancelCpuMs = cpuEnd - cpu;
+        } else {
+            worker.join();
+            endedFirst = leser.cpuBeimAbbruch < 0;
+            cancelMs = std::chrono::duration<double, std::milli>(end - leser.beimAbbruch).count();
+            cancelCpuMs = cpuEnd - leser.cpuBeimAbbruch;
+        }
+        neue = 0;
+        CBankingItem t;
+        while (t.ReadNext())
+            neue += DWORD(t.m_kontoId) == konto.GetId();
+        verschoben = konto.m_abrufDatum != ab;
+    }
+    SetFinLogPath(nullptr);
+    state.counters["cancelMs"] = cancelMs;
+    state.counters["cancelCpuMs"] = cancelCpuMs;
+    state.counters["neue"] = neue;
+    state.counters["verschoben"] = verschoben ? 1 : 0;
+    state.counters["endedFirst"] = endedFirst ? 1 : 0;
+}
+BENCHMARK(BM_FetchGrossAbbruch)->ArgNames({"form", "ms"})->ArgsProduct({{0, 1, 2}, {0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500}})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const char* const kWiederNamen[] = {"Stadtwerke Musterstadt", "Tankstelle Nord", "Weber KG", "Finanzamt Musterstadt",

@@ -668,7 +668,7 @@ FinUmsatz AlsLatin1(const FinUmsatz& u)
 {
     FinUmsatz alt = u;
     alt.frueher.reset();
-    alt.vorige = false;
+    alt.bisher = alt.vorige = false;
     for (CString* text : {&alt.date, &alt.payerAccount, &alt.payerBankCode, &alt.currency, &alt.purpose,
                           &alt.bookingText, &alt.payerName, &alt.endToEndId, &alt.creditorId, &alt.mandateId})
         *text = AlsLatin1(*text);
@@ -837,15 +837,14 @@ void CamtFrueher::Lies(std::string_view dokument, const std::vector<const FinUms
             }
         }
         // As the versions that read ISO-8859-15 as ISO-8859-1 read it (and
-        // otherwise too, where they read its texts otherwise), and a batch
-        // by its last transaction so.
+        // otherwise too, where they read its texts otherwise: the reading
+        // of every version before this one, and of those before the one
+        // that read a structured remittance), and a batch by its last
+        // transaction so.
         if (latin9 && Latin1Anders(eigen)) {
             const FinUmsatz* vorige = &u;
-            for (const FinUmsatz* f = u.frueher.get(); f; f = f->frueher.get())
-                if (f->vorige) {
-                    vorige = f;
-                    break;
-                }
+            for (const FinUmsatz* f = u.frueher.get(); f && (f->bisher || f->vorige); f = f->frueher.get())
+                vorige = f;
             gelesen(k, AlsLatin1(*vorige), Art::Vorige);
             for (const FinUmsatz* f = vorige->frueher.get(); f; f = f->frueher.get())
                 gelesen(k, AlsLatin1(*f), f->vorige ? Art::Vorige : Art::VorMarken);
@@ -855,11 +854,11 @@ void CamtFrueher::Lies(std::string_view dokument, const std::vector<const FinUms
 
 bool CamtFrueher::HasLatin1Lesart(const std::vector<CString>& dokumente)
 {
-    for (const CString& d : dokumente) {
-        const std::string_view text = d.view();
-        if (XmlReader::EncodingOf(text) == XmlReader::Encoding::Latin9 &&
-            std::any_of(text.begin(), text.end(), [](char c) { return IsLatin9Anders(static_cast<unsigned char>(c)); }))
-            return true;
-    }
-    return false;
+    return std::any_of(dokumente.begin(), dokumente.end(), [](const CString& d) { return HasLatin1Lesart(d.view()); });
+}
+
+bool CamtFrueher::HasLatin1Lesart(std::string_view text)
+{
+    return XmlReader::EncodingOf(text) == XmlReader::Encoding::Latin9 &&
+           std::any_of(text.begin(), text.end(), [](char c) { return IsLatin9Anders(static_cast<unsigned char>(c)); });
 }

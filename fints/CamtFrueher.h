@@ -8,8 +8,9 @@
 // of XML and every character reference as a blank, and a CDATA section,
 // comment or processing instruction inside the root as an element that
 // opens, so that the elements after it stood one level deeper and the
-// entries after it were not read at all. Later versions, up to this one's
-// predecessor, read a document declared ISO-8859-15 as Windows-1252.
+// entries after it were not read at all. Later versions, up to those
+// that marked their lines with CBankingItem::kLesartCamtLatin1, read a
+// document declared ISO-8859-15 as Windows-1252.
 //
 // The fetch keeps a document only where such a reading may differ
 // (LiestAnders: one look at its bytes), and reads again only the entries of
@@ -18,6 +19,7 @@
 // bytes that builds nothing.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,9 +33,15 @@ public:
     /// Which versions read an entry so: versions before the first that
     /// marked what it stored with its reading (those before the XML reader;
     /// those that stored a batch by its last transaction), or every version
-    /// before this one (which read a report declared ISO-8859-15 as
-    /// Windows-1252).
+    /// before the one that read a report declared ISO-8859-15 as it
+    /// declares it (they read it as Windows-1252).
     enum class Art { VorMarken, Vorige };
+
+    /// Whether the book holds a line that versions reading as \p art read
+    /// may have stored of the day \p datum (the date text of a camt record)
+    /// and the amount \p betrag (hundredths, signed) of a camt entry: only
+    /// then is its document kept for that reading.
+    using Zeile = std::function<bool(const CString& datum, int32_t betrag, Art art)>;
 
     /// False when the versions before read \p xml as this one does: no byte
     /// above 0x7F that they read in another encoding, no entity other than
@@ -75,6 +83,7 @@ public:
     /// entry of one of \p dokumente otherwise: they are so declared and hold
     /// one of the bytes where the two differ.
     static bool HasLatin1Lesart(const std::vector<CString>& dokumente);
+    static bool HasLatin1Lesart(std::string_view dokument);
 
 private:
     struct Stelle {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -185,6 +186,42 @@ CString RefusalOf(const XmlReader& reader)
     return CString();
 }
 
+/// The text of an element as a purpose reads it: its own, or, where it
+/// holds elements ("Miete<Br/>Januar", a line break written as one), its
+/// text and theirs in the order they stand, a blank between each two, so
+/// that every word stays and none runs into the next; without the white
+/// space it begins with, as the reader gives a text.
+std::string Inhalt(const XJsonValue& element)
+{
+    if (element.GetType() != JSON_OBJECT)
+        return element.GetText().str();
+    std::string out;
+    const auto dazu = [&out](std::string_view teil) {
+        if (teil.empty())
+            return;
+        if (!out.empty())
+            out += ' ';
+        out.append(teil);
+    };
+    const std::string_view eigen = element.GetText().view();
+    if (eigen.empty()) {   // none of its own: its elements'
+        for (int i = 0; i < element.GetCount(); ++i)
+            dazu(Inhalt(element.GetAt(i)));
+    } else {
+        int kind = 0;
+        for (size_t von = 0;;) {
+            const size_t at = eigen.find(XmlReader::kKindStelle, von);
+            dazu(eigen.substr(von, (at == std::string_view::npos ? eigen.size() : at) - von));
+            if (at == std::string_view::npos)
+                break;
+            dazu(Inhalt(element.GetAt(kind++)));
+            von = at + 1;
+        }
+    }
+    const size_t text = out.find_first_not_of(" \t\r\n");
+    return text == std::string::npos ? std::string() : out.substr(text);
+}
+
 }  // namespace
 
 CamtParser::CamtParser() = default;
@@ -222,14 +259,18 @@ const XJsonValue& FindChildByPrefix(const XJsonValue& element, const char* prefi
 
 CString CollapseWhitespace(const char* text)
 {
-    CString out;
-    for (const char* p = text ? text : ""; *p; ++p) {
-        const char c = (*p == '\t' || *p == '\r' || *p == '\n') ? ' ' : *p;
-        if (c == ' ' && out.GetLength() > 0 && out[out.GetLength() - 1] == ' ')
+    // Into room made once: a purpose may hold megabytes.
+    const std::string_view in(text ? text : "");
+    std::string out;
+    out.reserve(in.size());
+    for (char c : in) {
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+        if (c == ' ' && !out.empty() && out.back() == ' ')
             continue;
         out += c;
     }
-    return out;
+    return CString(std::move(out));
 }
 
 bool CamtParser::ParseCamt052(const char* xml)
@@ -255,6 +296,7 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
     // elements are read by their namespace, whatever prefix they carry.
     XmlReader reader(xml, XmlReader::EncodingOf(xml), XJsonLimit{}, XmlReader::Names::ByNamespace);
     reader.SetStopFlag(stop);
+    reader.KeepTextBesideChildren(true);   // a purpose's words beside elements in it
     // Entries that an earlier version may have read otherwise name their
     // place, to be read so again where a book needs it.
     const bool anders = CamtFrueher::LiestAnders(xml);
@@ -541,12 +583,37 @@ bool CamtParser::ParseBalance(const XJsonValue& bal, XJsonValue& record)
 
 bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record)
 {
+    m_kinder = false;
+    const bool made = ReadWithVorige(ntry, record);
+    if (!made || !m_kinder)
+        return made;
+    // Every version before this one read a purpose line that holds
+    // elements as the JSON text of those elements: the turnover they
+    // stored is known again by their reading, and their readings before
+    // it hold it so too.
+    XJsonValue bisher;
+    m_alsJson = true;
+    const bool gelesen = ReadWithVorige(ntry, bisher);
+    m_alsJson = false;
+    if (gelesen) {
+        CStringArray frueher;
+        frueher.Add("frueher");
+        frueher.Add("vorige");
+        record.RemoveMembers(frueher);
+        record.SetMember("bisher", std::move(bisher));
+    }
+    return true;
+}
+
+bool CamtParser::ReadWithVorige(const XJsonValue& ntry, XJsonValue& record)
+{
     m_strd = false;
     const bool made = ReadEntry(ntry, record);
     if (!made || !m_strd)
         return made;
-    // The versions before this one read no structured remittance: the
-    // turnover they stored is known again by their reading.
+    // The versions before the one that read it read no structured
+    // remittance: the turnover they stored is known again by their
+    // reading.
     XJsonValue vorige;
     m_ohneStrd = true;
     const bool gelesen = ReadEntry(ntry, vorige);
@@ -697,12 +764,24 @@ bool CamtParser::ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& 
     const XJsonValue& agent = Path(tx, "RltdAgts/" + party + "Agt/FinInstnId");
 
     CString verwendung;
-    const auto zeile = [&verwendung](const XJsonValue& text) {
-        const CString line = CollapseWhitespace(text.ToString());
+    const auto zeile = [this, &verwendung](const XJsonValue& text) {
+        // A text as it stands, not copied first: it may hold megabytes. A
+        // line that holds elements reads as its text; the versions before
+        // this one read it as the JSON text of its elements.
+        CString line;
+        if (text.GetType() != JSON_OBJECT) {
+            line = CollapseWhitespace(text.GetText().GetString());
+        } else {
+            m_kinder = true;
+            line = CollapseWhitespace(m_alsJson ? text.ToString().GetString() : Inhalt(text).c_str());
+        }
         if (line.IsEmpty())
             return false;
-        if (!verwendung.IsEmpty())
-            verwendung += '\n';
+        if (verwendung.IsEmpty()) {
+            verwendung = std::move(line);
+            return true;
+        }
+        verwendung += '\n';
         verwendung += line;
         return true;
     };

@@ -69,8 +69,13 @@ public:
     /// its member "frueher" holds the record as the program read a batch
     /// before, by its last transaction, to know a turnover stored so again.
     /// Where a structured remittance gives text to the purpose, which the
-    /// versions before this one left out, its member "vorige" holds the
-    /// record as they read it (the batch's "frueher" in it, not beside).
+    /// versions before the one that read it left out, its member "vorige"
+    /// holds the record as they read it (the batch's "frueher" in it, not
+    /// beside). A purpose line that holds elements ("Miete<Br/>Januar")
+    /// reads as its words (see Inhalt in the .cpp); where one does, the
+    /// member "bisher" holds the record as every version before this one
+    /// read it, the line as the JSON text of its elements, and its readings
+    /// before that in it ("vorige", "frueher"), not beside.
     bool ParseEntry(const XJsonValue& ntry, XJsonValue& record);
 
     /// Where in \p xml each entry stands that ParseCamt052 reads (every
@@ -97,10 +102,14 @@ public:
     CString m_fehler;         // why the last document was refused (program text)
 
 private:
+    /// ParseEntry without the reading of every version before this one.
+    bool ReadWithVorige(const XJsonValue& ntry, XJsonValue& record);
     /// ParseEntry without the earlier reading of a structured remittance.
     bool ReadEntry(const XJsonValue& ntry, XJsonValue& record);
-    bool m_ohneStrd = false;   // read as the versions before this one: no structured remittance
+    bool m_ohneStrd = false;   // read as the versions before the one that read structured remittances
     bool m_strd = false;       // the entry read last had text of a structured remittance
+    bool m_alsJson = false;    // read as every version before this one: a purpose line of elements as their JSON
+    bool m_kinder = false;     // the entry read last had a purpose line holding elements
 };
 
 /// The value of attribute \p name in an element's start-tag text

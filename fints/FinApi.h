@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "fints/FinKontoDaten.h"
 #include "fints/FinMessageBuilder.h"
@@ -92,6 +93,11 @@ public:
     void SetPlainHttpForLoopback(bool on) { m_plainLoopback = on; }
     /// The statement readers; the program's default ones until set.
     void SetStatementParsers(FinStatementParsers* parsers) { m_parser.parsers = parsers; }
+    /// What the book holds of lines an earlier reading of a camt entry may
+    /// take (FinReplyParser::fruehereZeile): a fetch keeps a page for such
+    /// readings only where they may find one. Unset: every page an earlier
+    /// version may have read otherwise is kept.
+    void SetFruehereZeilen(CamtFrueher::Zeile zeile) { m_parser.fruehereZeile = std::move(zeile); }
     /// The caller's stop flag (borrowed; null: none), set when the user
     /// cancels: the exchange on the way ends at once (within a tenth of a
     /// second while the bank keeps silent) and no other job goes out, so the job fails at once. A dialog the bank still

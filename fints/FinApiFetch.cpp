@@ -308,7 +308,8 @@ void CamtRecordToFinUmsatz(const XJsonValue& e, FinUmsatz& u)
     u.fees = e["gebuehren"].GetInt();
     u.extended = 1;
 
-    CString purpose = "SVWZ+" + e["verwendung"].ToString();
+    CString purpose = "SVWZ+";
+    purpose += e["verwendung"].ToString();
     if (!u.creditorId.IsEmpty())
         purpose += "\nCRED+" + u.creditorId;
     if (!u.endToEndId.IsEmpty())
@@ -317,7 +318,7 @@ void CamtRecordToFinUmsatz(const XJsonValue& e, FinUmsatz& u)
         purpose += "\nMREF+" + u.mandateId;
     if (u.fees != 0)
         purpose += "\nCOAM+" + FormatBetragPlain(u.fees);
-    u.purpose = purpose;
+    u.purpose = std::move(purpose);
     if (const XJsonValue& dokument = e["dokument"]; dokument.GetType() == JSON_INT) {
         u.camtDokument = dokument.GetInt();
         u.camtEintrag = e["eintrag"].GetInt();
@@ -359,29 +360,51 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         std::string line = "[";
         line.append(body.substr(from, to - from));
         line += ']';
+        // A line of a record of many megabytes hears Cancel as it is read.
+        XJsonLimit limit;
+        limit.stop = m_stop;
+        const bool gelesen = entries.Parse(line.c_str(), limit);
+        if (!gelesen && IsStopped()) {
+            umsaetze.Free();
+            return false;
+        }
         // A line that does not read, or more records than were counted:
         // the statement cannot be converted.
-        if (!entries.Parse(line) || entries.GetType() != JSON_ARRAY || i + entries.GetCount() > umsaetze.count)
+        if (!gelesen || entries.GetType() != JSON_ARRAY || i + entries.GetCount() > umsaetze.count)
             return failed();
         for (int k = 0; k < entries.GetCount(); ++k, ++i) {
             const XJsonValue& e = entries.GetAt(k);
             FinUmsatz& u = umsaetze[i];
             CamtRecordToFinUmsatz(e, u);
-            // The earlier readings, each behind the one before: a batch's
-            // by its last transaction, then every earlier version's and
-            // its batch's so.
+            // The earlier readings, each behind the one before: every
+            // earlier version's, then the versions' before the one that
+            // read a structured remittance, then a batch's by its last
+            // transaction, each of those that the entry has.
             std::shared_ptr<const FinUmsatz>* ende = &u.frueher;
-            const auto kette = [&ende](const XJsonValue* frueher, bool vorige) {
-                for (; frueher->GetType() == JSON_OBJECT; frueher = &(*frueher)["frueher"], vorige = false) {
-                    auto old = std::make_shared<FinUmsatz>();
-                    CamtRecordToFinUmsatz(*frueher, *old);
-                    old->vorige = vorige;
-                    *ende = old;
-                    ende = &old->frueher;
-                }
+            const auto eine = [&ende](const XJsonValue& r, bool bisher, bool vorige) {
+                auto old = std::make_shared<FinUmsatz>();
+                CamtRecordToFinUmsatz(r, *old);
+                old->bisher = bisher;
+                old->vorige = vorige;
+                *ende = old;
+                ende = &old->frueher;
             };
-            kette(&e["frueher"], false);
-            kette(&e["vorige"], true);
+            // The readings before \p r that it holds.
+            const auto kette = [&eine](const XJsonValue& r) {
+                const XJsonValue* von = &r;
+                if (const XJsonValue& vorige = r["vorige"]; vorige.GetType() == JSON_OBJECT) {
+                    eine(vorige, false, true);
+                    von = &vorige;
+                }
+                for (const XJsonValue* f = &(*von)["frueher"]; f->GetType() == JSON_OBJECT; f = &(*f)["frueher"])
+                    eine(*f, false, false);
+            };
+            if (const XJsonValue& bisher = e["bisher"]; bisher.GetType() == JSON_OBJECT) {
+                eine(bisher, true, false);
+                kette(bisher);
+            } else {
+                kette(e);
+            }
 
             if (s.m_ohneSaldo == 1 && e["type"].ToString() == "saldo") {
                 CDatum date;

@@ -38,7 +38,8 @@ bool Refused(FinVariableTable& t)
 
 /// A camt document as the bank sent it, where it stands in \p element (in
 /// the reply, not copied): one in UTF-16 or UTF-32 whole (the reader refuses
-/// UTF-32 by its name), any other up to its first zero byte.
+/// UTF-32 by its name), any other up to the first zero byte behind its
+/// beginning (zero bytes it begins with are its own: the reader names them).
 std::string_view CamtDokument(const FinElement& element)
 {
     if (!element.IsBinary())
@@ -49,7 +50,7 @@ std::string_view CamtDokument(const FinElement& element)
     if (encoding == XmlReader::Encoding::Utf16Le || encoding == XmlReader::Encoding::Utf16Be ||
         encoding == XmlReader::Encoding::Utf32)
         return bytes;
-    return bytes.substr(0, bytes.find('\0'));
+    return bytes.substr(0, bytes.find('\0', bytes.find_first_not_of('\0')));
 }
 
 } // namespace
@@ -264,14 +265,35 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
     bool zuViele = false;
     // A record whose entry an earlier version may have read otherwise
     // names its document, which is kept for it (within a statement's
-    // bytes; beyond, in place of one, an empty one).
+    // bytes; beyond, in place of one, an empty one), where the book holds
+    // a line of its day and amount that such a reading may take: one a
+    // version before the reading marks stored, or, of a document of
+    // ISO-8859-15, one a version that read it as the code page stored.
     bool behalten = false;
+    std::string_view xml;   // the document being read
+    int latin1 = -1;        // whether it is read otherwise as ISO-8859-1; -1: not looked at yet
+    const auto braucht = [&](const XJsonValue& r) {
+        if (!fruehereZeile)
+            return true;
+        const CString datum = r["datum"].ToString();
+        const int32_t betrag = r["betrag"].GetInt();
+        if (fruehereZeile(datum, betrag, CamtFrueher::Art::VorMarken))
+            return true;
+        if (latin1 < 0)
+            latin1 = CamtFrueher::HasLatin1Lesart(xml) ? 1 : 0;
+        return latin1 == 1 && fruehereZeile(datum, betrag, CamtFrueher::Art::Vorige);
+    };
+    // The JSON text of a record of many megabytes hears the stop flag too.
+    bool gestoppt = false;
     const CamtRecordSink record = [&](const XJsonValue& r) {
         ++(r["type"].ToString() == "umsatz" ? turnovers : balances);
         if (page.size() > 1)
             page += ++geschrieben % kCamtSaetzeJeZeile == 0 ? "\n," : ",";
-        page += r.ToJsonUtf8();
-        if (r.HasMember("eintrag")) {
+        if (!r.AppendJsonUtf8(page, stop)) {
+            gestoppt = true;
+            return false;
+        }
+        if (r.HasMember("eintrag") && braucht(r)) {
             behalten = true;
             page.insert(page.size() - 1, ",\"dokument\":" + std::to_string(camtDokumente.size()));
         }
@@ -288,12 +310,16 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
             std::vector<CString> konten;
             CString fehler;
             // The document is read where it stands in the reply, not copied.
-            const std::string_view xml = CamtDokument(s.GetElement(4, m));
+            xml = CamtDokument(s.GetElement(4, m));
+            latin1 = -1;
             // Its records take about the room of its text: room made once,
             // not by copies of a page of many megabytes as it grows.
             page.reserve(page.size() + xml.size());
             behalten = false;
             const bool gelesen = parsers->ParseCamtDocument(xml, record, konten, fehler, stop);
+            // Cancelled while it was read: nothing of the page is taken.
+            if (gestoppt || (stop && stop->load()))
+                return false;
             if (gelesen && behalten) {
                 // Kept past the reply: this page alone is copied.
                 size_t bytes = xml.size();

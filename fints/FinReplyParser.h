@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fints/CamtFrueher.h"
 #include "platform/CString.h"
 
 class FinMessage;
@@ -61,6 +62,12 @@ public:
     /// them ("dokument": their place here), as FinUmsatzArray::camt keeps
     /// them; the fetch empties it when it begins.
     std::vector<CString> camtDokumente;
+    /// Whether the book holds a line an earlier reading of an entry may
+    /// take (CamtFrueher::Zeile): a document an earlier version may have
+    /// read otherwise is kept, and its records name it, only where one of
+    /// its entries is of such a line's day and amount. Empty: wherever it
+    /// may have been read otherwise.
+    CamtFrueher::Zeile fruehereZeile;
 
 private:
     /// ParseAntwort, the inner segments given as \p inner, a view into

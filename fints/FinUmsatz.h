@@ -34,13 +34,18 @@ struct FinUmsatz {
     int32_t fees = 0;             ///< charges (camt)
     int32_t extended = 0;         ///< 1 for records made from camt entries
     /// A camt entry as the program read it before: a batch by its last
-    /// transaction, an entry without the text of its structured remittance;
-    /// null for any other record. Its own member holds the reading before
-    /// that, where there is one. A turnover stored so is this one.
+    /// transaction, an entry without the text of its structured remittance,
+    /// a purpose line that holds elements as their JSON text; null for any
+    /// other record. Its own member holds the reading before that, where
+    /// there is one. A turnover stored so is this one.
     std::shared_ptr<const FinUmsatz> frueher;
-    /// This reading is the one of every version before this one; else of
-    /// the versions before the first that marked what it stored with its
+    /// This reading is the one of every version before this one
+    /// (CBankingItem::kLesart); else, with vorige, of the versions before
+    /// the one that read a structured remittance and a report of
+    /// ISO-8859-15 as it is (CBankingItem::kLesartZweckJson); else of the
+    /// versions before the first that marked what it stored with its
     /// reading (CBankingItem::m_lesart).
+    bool bisher = false;
     bool vorige = false;
     /// An MT940 turnover: where its ":61:" begins in its statement, as
     /// Mt940Satz::m_at tells.

@@ -28,10 +28,20 @@ constexpr unsigned kMt940MsgZuLang = 29311;       // a line or field beyond the 
 constexpr unsigned kMt940MsgZuVieleUmsaetze = 29331;  // more turnovers than kMaxUmsaetze
 constexpr unsigned kMt940MsgZuVieleSalden = 29332;    // more balances than that
 constexpr unsigned kMt940MsgAnderesKonto = 29380;     // field 25 names another account than the one fetched
+constexpr unsigned kMt940MsgMarke = 29358;            // "%s": the bytes of a UTF-8 byte-order mark cut short
 
 bool IsMt940Ziffer(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+/// How many bytes of a UTF-8 byte-order mark cut short \p line begins with,
+/// before a field or alone: EF BB without its BF (2), EF without its BB
+/// (1); 0 for none.
+size_t Mt940MarkeGekuerzt(std::string_view line)
+{
+    const size_t n = line.starts_with("\xEF\xBB") ? 2 : line.starts_with("\xEF") ? 1 : 0;
+    return n > 0 && (line.size() == n || line[n] == ':') ? n : 0;
 }
 
 }  // namespace
@@ -449,6 +459,13 @@ bool CMt940Parser::ReadTag(int& tag, CString& tagText, CString& value)
             // A tag over lines that no cut tag explains (":6 " and "1:..."):
             // no field, and a reader that counts by lines would miss it.
             SetFehler(FEHLER_TAG_GETEILT, line.Left(m_ersteZeile), m_textStart);
+            return false;
+        }
+        // What a file or transfer that lost the last bytes of a UTF-8 mark
+        // left before the first field (a whole mark the file import passes
+        // over).
+        if (Mt940MarkeGekuerzt(line.view()) > 0) {
+            SetFehler(FEHLER_MARKE, line, m_fieldStart);
             return false;
         }
         if (second < 0 || second == line.GetLength() - 1) {
@@ -1121,6 +1138,9 @@ CString CMt940Parser::GetFehlerMeldung() const
     case FEHLER_ZU_VIELE_UMSAETZE: FormatStringId(grund, kMt940MsgZuVieleUmsaetze); break;
     case FEHLER_ZU_VIELE_SALDEN: FormatStringId(grund, kMt940MsgZuVieleSalden); break;
     case FEHLER_ANDERES_KONTO: FormatStringId(grund, kMt940MsgAnderesKonto, zitat.GetString()); break;
+    case FEHLER_MARKE:
+        FormatStringId(grund, kMt940MsgMarke, Mt940MarkeGekuerzt(m_fehlerText.view()) == 2 ? "EF BB" : "EF");
+        break;
     default: FormatStringId(grund, kMt940MsgEnde); break;
     }
     CString meldung;

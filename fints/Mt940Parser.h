@@ -90,6 +90,7 @@ public:
         FEHLER_ZU_VIELE_SALDEN = 11,    // a balance beyond kMaxUmsaetze (its value): the parse stops
         FEHLER_ANDERES_KONTO = 12,      // field 25 names another account (its value), see SetKontoPruefung
         FEHLER_GESTOPPT = 13,           // the stop flag was set (SetStopFlag): no records, no message
+        FEHLER_MARKE = 14,              // a line begins with a UTF-8 byte-order mark cut short (the line)
     };
 
     /// The longest line or field read, in bytes: the CSV reader's line cap.

@@ -1,5 +1,6 @@
 #include "foundation/JsonText.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -18,75 +19,142 @@ bool IsWhite(char c)
 }
 
 
-void AppendQuoted(std::string& out, const CString& text)
-{
-    out += '"';
-    for (const char ch : text.view()) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default:
-            if ((c >= 0x20 && c <= 0x7E) || c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xDF
-                || c == 0xE4 || c == 0xF6 || c == 0xFC)
-                out += ch;
-            else
-                out += EscapeUnicodeChar(c).str();
-        }
-    }
-    out += '"';
-}
+/// How often the writer looks at its stop flag: every so many bytes of
+/// text, and every so many values.
+constexpr size_t kStopSchritt = size_t(64) << 10;
 
-void AppendJson(std::string& out, const XJsonValue& v)
-{
-    switch (v.GetType()) {
-    case JSON_EMPTY:
-        out += "{}";
-        break;
-    case JSON_NULL:
-        out += "null";
-        break;
-    case JSON_INT:
-        out += std::to_string(v.GetInt());
-        break;
-    case JSON_BOOL:
-        out += v.GetInt() == 1 ? "true" : "false";
-        break;
-    case JSON_AMOUNT:
-        out += FormatJsonBetrag(v.GetInt()).str();
-        break;
-    case JSON_STRING:
-    case JSON_INVALID:
-        AppendQuoted(out, v.GetText());
-        break;
-    case JSON_ARRAY:
-        out += '[';
-        for (int i = 0; i < v.GetCount(); ++i) {
-            if (i)
-                out += ',';
-            AppendJson(out, v.GetAt(i));
+/// Writes compact JSON text, in the code page or in UTF-8: control
+/// characters escaped, the umlauts and ß as themselves, other bytes above
+/// 0x7E as \uXXXX. Where it has a stop flag it looks at it as it goes and
+/// stops soon after it is set.
+class JsonSchreiber {
+public:
+    JsonSchreiber(std::string& out, bool utf8, const std::atomic<bool>* stop) : m_out(out), m_utf8(utf8), m_stop(stop) {}
+
+    /// False when the stop flag ended the writing.
+    bool Value(const XJsonValue& v)
+    {
+        if (Stopped(1))
+            return false;
+        switch (v.GetType()) {
+        case JSON_EMPTY:
+            m_out += "{}";
+            return true;
+        case JSON_NULL:
+            m_out += "null";
+            return true;
+        case JSON_INT:
+            m_out += std::to_string(v.GetInt());
+            return true;
+        case JSON_BOOL:
+            m_out += v.GetInt() == 1 ? "true" : "false";
+            return true;
+        case JSON_AMOUNT:
+            m_out += FormatJsonBetrag(v.GetInt()).str();
+            return true;
+        case JSON_STRING:
+        case JSON_INVALID:
+            return Quoted(v.GetText().view());
+        case JSON_ARRAY:
+            m_out += '[';
+            for (int i = 0; i < v.GetCount(); ++i) {
+                if (i)
+                    m_out += ',';
+                if (!Value(v.GetAt(i)))
+                    return false;
+            }
+            m_out += ']';
+            return true;
+        case JSON_OBJECT:
+            m_out += '{';
+            for (int i = 0; i < v.GetCount(); ++i) {
+                if (i)
+                    m_out += ',';
+                const XJsonValue& m = v.GetAt(i);
+                if (!Quoted(m.GetName().view()) || (m_out += ':', !Value(m)))
+                    return false;
+            }
+            m_out += '}';
+            return true;
         }
-        out += ']';
-        break;
-    case JSON_OBJECT:
-        out += '{';
-        for (int i = 0; i < v.GetCount(); ++i) {
-            if (i)
-                out += ',';
-            const XJsonValue& m = v.GetAt(i);
-            AppendQuoted(out, m.GetName());
-            out += ':';
-            AppendJson(out, m);
-        }
-        out += '}';
-        break;
+        return true;
     }
-}
+
+    /// \p text quoted; false when stopped on the way.
+    bool Quoted(std::string_view text)
+    {
+        m_out += '"';
+        for (size_t von = 0; von < text.size(); von += kStopSchritt) {
+            if (Stopped(kStopSchritt))
+                return false;
+            const std::string_view stueck = text.substr(von, kStopSchritt);
+            // Runs of characters written as they are go at once.
+            for (size_t i = 0; i < stueck.size();) {
+                size_t lauf = i;
+                while (lauf < stueck.size() && IsPlain(static_cast<unsigned char>(stueck[lauf])))
+                    ++lauf;
+                m_out.append(stueck.data() + i, lauf - i);
+                if (lauf < stueck.size())
+                    Escaped(static_cast<unsigned char>(stueck[lauf++]));
+                i = lauf;
+            }
+        }
+        m_out += '"';
+        return true;
+    }
+
+private:
+    static bool IsPlain(unsigned char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; }
+    static bool IsUmlaut(unsigned char c)
+    {
+        return c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
+    }
+
+    void Escaped(unsigned char c)
+    {
+        switch (c) {
+        case '\b': m_out += "\\b"; return;
+        case '\t': m_out += "\\t"; return;
+        case '\n': m_out += "\\n"; return;
+        case '\f': m_out += "\\f"; return;
+        case '\r': m_out += "\\r"; return;
+        case '"': m_out += "\\\""; return;
+        case '\\': m_out += "\\\\"; return;
+        default:
+            break;
+        }
+        if (IsUmlaut(c)) {
+            if (m_utf8)
+                AppendUtf8(m_out, Cp1252ToUnicode(c));
+            else
+                m_out += char(c);
+            return;
+        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const char32_t u = Cp1252ToUnicode(c);
+        const char escape[6] = {'\\', 'u', kHex[(u >> 12) & 0xF], kHex[(u >> 8) & 0xF], kHex[(u >> 4) & 0xF],
+                                kHex[u & 0xF]};
+        m_out.append(escape, sizeof escape);
+    }
+
+    /// Whether the stop flag is set, looked at once \p schritt more has
+    /// come since the last look.
+    bool Stopped(size_t schritt)
+    {
+        if (!m_stop)
+            return false;
+        m_seit += schritt;
+        if (m_seit < kStopSchritt)
+            return false;
+        m_seit = 0;
+        return m_stop->load(std::memory_order_relaxed);
+    }
+
+    std::string& m_out;
+    bool m_utf8;
+    const std::atomic<bool>* m_stop;
+    size_t m_seit = kStopSchritt;   // the first look comes at once
+};
 
 /// The block the allocator hands out for \p bytes: its header and rounding.
 size_t HeapBlock(size_t bytes)
@@ -151,6 +219,19 @@ bool XJsonBuilt::TakeText(size_t length)
 }
 
 // --- reading ------------------------------------------------------------------
+
+XJsonParser::XJsonParser(const char* text, const XJsonLimit& limit)
+    : m_cursor(text ? text : ""), m_built(limit), m_stop(limit.stop)
+{
+}
+
+bool XJsonParser::Stopped()
+{
+    if (!m_stop || ++m_bisBlick < kStopSchritt)
+        return false;
+    m_bisBlick = 0;
+    return m_stop->load(std::memory_order_relaxed);
+}
 
 void XJsonParser::SkipWhite()
 {
@@ -239,7 +320,7 @@ bool XJsonParser::ReadString(CString& out)
     bool ok = false;
     for (;;) {
         const char c = *m_cursor;
-        if (c == '\0')
+        if (c == '\0' || Stopped())
             break;
         ++m_cursor;
         if (c == '"') {
@@ -344,7 +425,7 @@ bool XJsonParser::ReadArray(XJsonValue& value)
             ++m_cursor;
             return true;
         }
-        if (!m_built.TakeValue())
+        if (!m_built.TakeValue() || Stopped())
             return false;
         auto element = std::make_unique<XJsonValue>();
         if (!ReadValue(*element))
@@ -385,7 +466,7 @@ bool XJsonParser::ReadObject(XJsonValue& value)
         SkipWhite();
         if (AtEnd())
             return false;
-        if (!m_built.TakeValue())
+        if (!m_built.TakeValue() || Stopped())
             return false;
         auto member = std::make_unique<XJsonValue>();
         if (!ReadValue(*member))
@@ -444,19 +525,26 @@ bool XJsonValue::Parse(const char* utf8, XJsonLimit& limit)
 CString XJsonValue::ToJson() const
 {
     std::string out;
-    AppendJson(out, *this);
+    JsonSchreiber(out, false, nullptr).Value(*this);
     return CString(std::move(out));
 }
 
 std::string XJsonValue::ToJsonUtf8() const
 {
-    return Cp1252ToUtf8(ToJson().view());
+    std::string out;
+    JsonSchreiber(out, true, nullptr).Value(*this);
+    return out;
+}
+
+bool XJsonValue::AppendJsonUtf8(std::string& out, const std::atomic<bool>* stop) const
+{
+    return JsonSchreiber(out, true, stop).Value(*this);
 }
 
 CString JsonQuote(const char* text)
 {
     std::string out;
-    AppendQuoted(out, CString(text));
+    JsonSchreiber(out, false, nullptr).Quoted(text ? text : "");
     return CString(std::move(out));
 }
 

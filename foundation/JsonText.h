@@ -2,6 +2,7 @@
 // The JSON text form of XJsonValue: the reader (lenient about the case of
 // literals, strict about commas and quoting; a number with a fraction is an
 // amount in hundredths) and the compact writer.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,7 +51,8 @@ public:
     /// A reader within \p limit: the read fails at the value that would go
     /// past it (a reply of millions of tiny values would otherwise take many
     /// times its own bytes).
-    XJsonParser(const char* text, const XJsonLimit& limit) : m_cursor(text ? text : ""), m_built(limit) {}
+    /// A set stop flag of \p limit ends the read soon, as a failure.
+    XJsonParser(const char* text, const XJsonLimit& limit);
     /// What the read built so far.
     const XJsonBuilt& Built() const { return m_built; }
 
@@ -71,9 +73,15 @@ public:
     bool ReadUnicodeEscape(char& out);
 
 private:
+    /// Whether the stop flag is set, looked at every so many characters
+    /// and values read.
+    bool Stopped();
+
     const char* m_cursor;
     int m_depth = 0;
     XJsonBuilt m_built;
+    const std::atomic<bool>* m_stop = nullptr;
+    unsigned m_bisBlick = 0;
 };
 
 /// The text as a quoted JSON string: control characters escaped, umlauts and

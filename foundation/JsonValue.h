@@ -72,6 +72,9 @@ struct XJsonLimit {
     /// every depth).
     size_t maxValues = SIZE_MAX;
     size_t maxBytes = s_defaultBytes.load();
+    /// Ends the JSON reader's read soon after it is set (borrowed; null:
+    /// none): the read fails, as one that a caller no longer wants.
+    const std::atomic<bool>* stop = nullptr;
     bool reached = false;
     /// The bytes the read built, counted as the bound counts them.
     size_t built = 0;
@@ -132,6 +135,9 @@ public:
     CString ToJson() const;
     /// Compact JSON text in UTF-8.
     std::string ToJsonUtf8() const;
+    /// The same appended to \p out, looking at \p stop (null: none) as it
+    /// goes: false, \p out holding a part of the text, when it was set.
+    bool AppendJsonUtf8(std::string& out, const std::atomic<bool>* stop) const;
     const XJsonArray* GetChildren() const { return m_children.get(); }
 
     // --- changing (none of these touches the value's own name) ----------

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <iconv.h>
+
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -243,6 +245,51 @@ bool NamesCodePage(std::string_view name)
     return false;
 }
 
+/// A name of an encoding that shifts into other characters by ASCII bytes,
+/// so that its text of ASCII bytes alone may mean other characters than
+/// those bytes: UTF-7 ("B+AOQ-ckerei"), HZ and the ISO-2022 family.
+bool NamesShifting(std::string_view name)
+{
+    const std::string bare = BareName(name);
+    // UTF-7, UTF-7-IMAP, UNICODE-1-1-UTF-7 ...
+    if (bare.starts_with("UTF7") || bare.ends_with("UTF7"))
+        return true;
+    for (const std::string_view hz : {"HZ", "HZGB2312", "CSHZGB2312", "XHZ"})
+        if (bare == hz)
+            return true;
+    for (const std::string_view family : {"ISO2022", "CSISO2022", "XISO2022"})
+        if (bare.starts_with(family))
+            return true;
+    return false;
+}
+
+/// Whether \p text, bytes below 80 alone, reads as other characters than
+/// ASCII's in the encoding \p name names, as iconv reads it: a national
+/// variant of ISO 646 ("M}ller" of DIN 66003), EBCDIC, the yen sign of
+/// Shift_JIS. False for a name iconv does not know.
+bool ReadsAsOtherAscii(std::string_view name, std::string_view text)
+{
+    const iconv_t cd = iconv_open("UTF-8", std::string(name).c_str());
+    if (cd == iconv_t(-1))
+        return false;
+    constexpr size_t kStueck = size_t(64) << 10;
+    std::string read(4 * kStueck, '\0');
+    bool anders = false;
+    for (size_t at = 0; at < text.size() && !anders; at += kStueck) {
+        const std::string_view stueck = text.substr(at, kStueck);
+        char* in = const_cast<char*>(stueck.data());
+        char* out = read.data();
+        size_t inLeft = stueck.size(), outLeft = read.size();
+        anders = iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1) || inLeft != 0 ||
+                 std::string_view(read.data(), read.size() - outLeft) != stueck;
+    }
+    char* out = read.data();
+    size_t outLeft = read.size();
+    anders = anders || iconv(cd, nullptr, nullptr, &out, &outLeft) == size_t(-1) || outLeft != read.size();
+    iconv_close(cd);
+    return anders;
+}
+
 /// A name of UTF-16 or UTF-32, which single bytes cannot be in.
 bool NamesWide(std::string_view name)
 {
@@ -297,38 +344,79 @@ std::string MarkRefusal(const ByteForm& form, XmlReader::Encoding encoding)
     return std::string();
 }
 
-/// Why \p text cannot begin as it does: where its first markup should
-/// stand (behind white space and UTF-8 marks) it holds the first bytes of a
-/// byte-order mark without the rest (EF or EF BB, FF, FE: a file or
-/// transfer that lost bytes), which no document begins with; empty when
-/// not. A whole mark there is told by FormOf, or passed over.
-std::string CutMarkRefusal(std::string_view text)
+/// \p bytes as hex digits, a blank between two bytes ("EF BB").
+std::string HexBytes(std::string_view bytes)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        if (!out.empty())
+            out += ' ';
+        out += kHex[static_cast<unsigned char>(c) >> 4];
+        out += kHex[static_cast<unsigned char>(c) & 0xF];
+    }
+    return out;
+}
+
+/// Why \p text (whose bytes say \p form) cannot begin as it does; empty
+/// when it can. Where its first markup should stand (behind white space
+/// and UTF-8 marks) it holds:
+/// - the first bytes of a byte-order mark without the rest (EF or EF BB,
+///   FF, FE, 00 00 FE, FF FE 00: a file or transfer that lost bytes), which
+///   no document begins with; zero bytes or FF FE that are the beginning of
+///   a document of another encoding are no such bytes;
+/// - zero bytes before text of single bytes;
+/// - the byte-order mark of UTF-16 or UTF-32 behind a UTF-8 mark or white
+///   space, which no reader of either encoding passes over.
+/// A whole mark at the very beginning is told by FormOf, or passed over.
+std::string StartRefusal(std::string_view text, const ByteForm& form)
 {
     using namespace std::string_view_literals;
-    static constexpr std::pair<std::string_view, std::string_view> kMarks[] = {
-        {"\xEF\xBB\xBF"sv, "UTF-8"}, {"\xFF\xFE"sv, "UTF-16LE"}, {"\xFE\xFF"sv, "UTF-16BE"}};
-    const std::string_view start = text.substr(LeadingSkip(text));
-    for (const auto& [mark, name] : kMarks) {
+    struct Mark {
+        std::string_view bytes, name;
+        size_t shortest;   // the fewest of its first bytes that are no other beginning
+    };
+    static constexpr Mark kMarks[] = {{"\xEF\xBB\xBF"sv, "UTF-8", 1},
+                                      {"\xFF\xFE"sv, "UTF-16LE", 1},
+                                      {"\xFE\xFF"sv, "UTF-16BE", 1},
+                                      // 00 and 00 00 begin UTF-16BE and UTF-32BE text, FF FE
+                                      // the mark of UTF-16LE.
+                                      {"\0\0\xFE\xFF"sv, "UTF-32BE", 3},
+                                      {"\xFF\xFE\0\0"sv, "UTF-32LE", 3}};
+    bool utf8 = false;
+    const size_t skip = LeadingSkip(text, &utf8);
+    const std::string_view start = text.substr(skip);
+    for (const Mark& mark : kMarks) {
         size_t same = 0;
-        while (same < mark.size() && same < start.size() && start[same] == mark[same])
+        while (same < mark.bytes.size() && same < start.size() && start[same] == mark.bytes[same])
             ++same;
-        if (same == 0 || same == mark.size())
+        if (same < mark.shortest || same == mark.bytes.size())
             continue;
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        const auto hex = [](std::string_view bytes) {
-            std::string out;
-            for (const char c : bytes) {
-                if (!out.empty())
-                    out += ' ';
-                out += kHex[static_cast<unsigned char>(c) >> 4];
-                out += kHex[static_cast<unsigned char>(c) & 0xF];
-            }
-            return out;
-        };
-        return "Document begins with a cut byte-order mark: " + hex(mark.substr(0, same)) + " of the " +
-               std::string(name) + " mark " + hex(mark);
+        return "Document begins with a cut byte-order mark: " + HexBytes(mark.bytes.substr(0, same)) + " of the " +
+               std::string(mark.name) + " mark " + HexBytes(mark.bytes);
     }
-    return std::string();
+    // A mark at the very beginning, and the zero bytes of a wide encoding
+    // behind the marks, are the encoding's, told by FormOf.
+    if ((skip == 0 && !form.mark.empty()) || (!form.content.empty() && skip == form.markBytes))
+        return std::string();
+    size_t zeros = 0;
+    while (zeros < start.size() && start[zeros] == '\0')
+        ++zeros;
+    if (zeros >= 2) {
+        return "Document begins with " + std::to_string(zeros) + " zero bytes" +
+               (zeros <= 4 ? ": " + HexBytes(start.substr(0, zeros)) : std::string());
+    }
+    if (skip == 0)
+        return std::string();
+    const ByteForm behind = FormOf(start);
+    if (behind.mark.empty() || behind.mark == "UTF-8")
+        return std::string();
+    const std::string what =
+        "the byte-order mark " + HexBytes(start.substr(0, behind.markBytes)) + " of " + std::string(behind.mark);
+    if (utf8)
+        return "Document begins with two byte-order marks: " + HexBytes(kBom) + " of UTF-8, then " +
+               HexBytes(start.substr(0, behind.markBytes)) + " of " + std::string(behind.mark);
+    return "Document begins with white space before " + what;
 }
 
 /// The value of an attribute (or a namespace) as the parser hands it when
@@ -649,7 +737,7 @@ XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit&
     // mark names or than they are read in, and UTF-32 are refused before
     // anything is read.
     const ByteForm form = FormOf(text);
-    if (std::string refusal = CutMarkRefusal(text); !refusal.empty()) {
+    if (std::string refusal = StartRefusal(text, form); !refusal.empty()) {
         m_failure = Failure::Malformed;
         m_line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(LeadingSkip(text)), '\n'));
         m_cause = CString(std::move(refusal));
@@ -685,9 +773,13 @@ XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit&
             text = std::string_view();
         } else if (!declared.empty() && !wide && !SameName(declared, "UTF-8") && !SameName(declared, "UTF8") &&
                    !NamesLatin9(declared) && !NamesCodePage(declared) &&
-                   std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+                   (std::any_of(text.begin(), text.end(),
+                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) ||
+                    NamesShifting(declared) || ReadsAsOtherAscii(declared, text))) {
             // Bytes above 7F of an encoding the reader does not know would
-            // be read as other letters than the document means.
+            // be read as other letters than the document means, and so
+            // would ASCII bytes that mean other characters in the encoding
+            // named ("B+AOQ-ckerei" of UTF-7, "M}ller" of DIN 66003).
             m_failure = Failure::Malformed;
             m_line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(LeadingSkip(text)), '\n'));
             m_cause = CString("Unsupported encoding " + declared);
@@ -1116,11 +1208,13 @@ bool XmlReader::ReadElement(XJsonValue& member)
     if (!m_built.TakeValue() || !m_built.TakeText(size_t(m_tag.GetLength())))
         return beyond();
     // The open elements from \p member down, each with its text so far (in
-    // the code page, without the white space before it).
+    // the code page, without the white space before it); beside children,
+    // the text kept of its own (KeepTextBesideChildren).
     struct Open {
         XJsonValue* value;
         std::string text;
         bool children = false;
+        bool beside = false;   // text of its own beside its children, not white space alone
     };
     std::vector<Open> open;
     open.push_back({&member, std::string()});
@@ -1131,10 +1225,15 @@ bool XmlReader::ReadElement(XJsonValue& member)
             Open& parent = open.back();
             if (!parent.children) {
                 parent.children = true;
-                parent.text.clear();
+                if (m_keepBeside)
+                    parent.beside = !parent.text.empty();
+                else
+                    parent.text.clear();
                 if (!m_built.TakeList() || !parent.value->MakeContainer(JSON_OBJECT))
                     return beyond();
             }
+            if (m_keepBeside)
+                parent.text += kKindStelle;
             CString tag = CurrentTag();
             if (!m_built.TakeValue() || !m_built.TakeText(size_t(tag.GetLength())))
                 return beyond();
@@ -1148,9 +1247,11 @@ bool XmlReader::ReadElement(XJsonValue& member)
         }
         case Token::Text: {
             Open& at = open.back();
-            if (at.children)
+            if (at.children && !m_keepBeside)
                 break;
             std::string_view text = m_event->text;
+            if (at.children)
+                at.beside = at.beside || std::any_of(text.begin(), text.end(), [](char c) { return !IsXmlWhite(c); });
             if (at.text.empty()) {
                 size_t from = 0;
                 while (from < text.size() && IsXmlWhite(text[from]))
@@ -1170,6 +1271,10 @@ bool XmlReader::ReadElement(XJsonValue& member)
                     return beyond();
                 done.value->m_type = JSON_STRING;
                 done.value->m_text = CString(std::move(done.text));
+            } else if (done.beside) {
+                if (!m_built.TakeText(done.text.size()))
+                    return beyond();
+                done.value->m_text = CString(std::move(done.text));   // beside its members
             }
             open.pop_back();
             break;

@@ -23,7 +23,11 @@
 // UTF-8 mark before UTF-16, single bytes that declare UTF-16), and one in
 // UTF-32, is refused before the parser reads a byte of it, the cause
 // naming the encodings; so is one that begins with a byte-order mark cut
-// short (EF or EF BB, FF, FE), the cause naming its bytes. A document whose DOCTYPE declares anything (an
+// short (EF or EF BB, FF, FE, 00 00 FE, FF FE 00), with zero bytes, or with
+// the mark of UTF-16 or UTF-32 behind a UTF-8 mark or white space, the
+// cause naming its bytes. So is one that declares an encoding whose ASCII
+// bytes mean other characters (UTF-7, HZ, ISO-2022-JP ...; DIN 66003 or
+// EBCDIC where its bytes read otherwise), the cause naming the encoding. A document whose DOCTYPE declares anything (an
 // internal subset: entities, elements, attributes with their defaults,
 // notations) is refused before the parser reads a byte of it: entities
 // would make of a small text a large one, or name a file, and defaults
@@ -68,9 +72,10 @@ public:
     /// Why a read stopped.
     enum class Failure {
         None,
-        Malformed,    ///< no well-formed XML, bytes of another encoding than the one named, UTF-32, a
-                      ///< byte-order mark cut short, an attribute value past kMaxValueBytes (Cause
-                      ///< and Line say why and where)
+        Malformed,    ///< no well-formed XML, bytes of another encoding than the one named, UTF-32, an
+                      ///< encoding whose ASCII bytes mean other characters, a byte-order mark cut short
+                      ///< or behind another, zero bytes first, an attribute value past kMaxValueBytes
+                      ///< (Cause and Line say why and where)
         Truncated,    ///< the text ends before the document does (Cause: the element left open)
         Dtd,          ///< the document uses an entity only the DTD it names could declare
         Attributes,   ///< an element has more than kMaxAttributes attributes
@@ -109,7 +114,8 @@ public:
     /// How a document's bytes are to be read: as its declaration names it
     /// (UTF-8; ISO-8859-15; Windows-1252, ISO-8859-1 and US-ASCII as
     /// Windows-1252, and so any other name, whose bytes above 7F the reader
-    /// refuses, naming the encoding), or after a UTF-8 byte-order
+    /// refuses, naming the encoding, as it refuses a name of an encoding
+    /// whose ASCII bytes mean other characters), or after a UTF-8 byte-order
     /// mark as UTF-8; without either, as UTF-8 when they are UTF-8 and as
     /// Windows-1252 otherwise. White space and byte-order marks before the
     /// declaration are passed over. UTF-16 where its first character has
@@ -127,6 +133,15 @@ public:
 
     /// The read stops (Failure::Stopped) soon after \p stop is set (borrowed).
     void SetStopFlag(const std::atomic<bool>* stop);
+    /// The character byte that stands for a child element in the text that
+    /// an element keeps of its own beside its children (KeepTextBesideChildren).
+    static constexpr char kKindStelle = '\x01';
+    /// An element with children that has text of its own beside them
+    /// ("Miete<Br/>Januar") keeps that text, as GetText of its value (an
+    /// object), kKindStelle standing at each child's place; white space
+    /// alone between children is kept no more than without this. XML 1.0
+    /// has no such character, so it stands for nothing else.
+    void KeepTextBesideChildren(bool keep) { m_keepBeside = keep; }
 
     /// The whole document as one member (its root element) of \p value.
     /// False when it cannot be read whole or goes past the bound; \p value
@@ -231,4 +246,5 @@ private:
     mutable bool m_tagMade = false;
     XJsonLimit m_limit;
     XJsonBuilt m_built;
+    bool m_keepBeside = false;
 };

@@ -1498,6 +1498,12 @@ TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
          "250306C12345678901234567,00NMSC"},
         {"a turnover before the opening balance", ":20:X\r\n:61:250306C1,00NMSC\r\n:60F:C250305EUR1,00\r\n"
                                                   ":62F:C250306EUR2,00\r\n", 2, 29959, "250306C1,00NMSC"},
+        // What a transfer that lost the last bytes of the file's UTF-8 mark
+        // left before its first field.
+        {"a UTF-8 mark cut to EF BB", "\xEF\xBB" + Mt940("EUR", ":61:250306C1,00NMSC\r\n", "C250306EUR101,00"), 1,
+         29358, "EF BB"},
+        {"a UTF-8 mark cut to EF", "\xEF" + Mt940("EUR", ":61:250306C1,00NMSC\r\n", "C250306EUR101,00"), 1, 29358,
+         "EF"},
     };
     for (const Case& c : kCases) {
         EXPECT_FALSE(Run(mt, WriteFile("falsch.sta", c.file))) << c.what;
@@ -1525,6 +1531,10 @@ TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
     ASSERT_GT(gross.size(), CMt940Parser::kMaxZeile);
     ASSERT_TRUE(Run(mt, WriteFile("gross.sta", gross)));
     EXPECT_EQ(m_neue, 5000);
+    // The whole mark is passed over.
+    ASSERT_TRUE(Run(mt, WriteFile("marke.sta", "\xEF\xBB\xBF" + Mt940("EUR", ":61:250310C1,00NMSC\r\n:86:166?20RE 3\r\n",
+                                                                       "C250310EUR101,00"))));
+    EXPECT_EQ(m_neue, 1);
 }
 
 // An import reaches the disk with one sync for all its transactions, not

@@ -1091,3 +1091,78 @@ TEST(CamtParser, AStructuredRemittanceReadsAsTheBankSentIt)
     EXPECT_EQ(batch["vorige"]["frueher"]["verwendung"].ToString(), "");
     EXPECT_EQ(batch["vorige"]["frueher"]["betrag"].GetInt(), -3000);
 }
+
+// A purpose line that holds elements, as some banks write a line break
+// ("Miete<Br/>Januar"), reads as its words: its text and its elements'
+// in the order they stand, a blank between them, so that none is lost and
+// none runs into the next; elements alone give no line. The record keeps
+// the entry as every version before this one read it ("bisher"): the line
+// as the JSON text of its elements, which is how they stored it, with the
+// readings before theirs in it (a structured remittance left out, a batch
+// by its last transaction).
+TEST(CamtParser, APurposeLineHoldingElementsReadsAsItsWords)
+{
+    const std::string referenz = "<Strd><CdtrRefInf><Ref>RF18 5390 0754 7034</Ref></CdtrRefInf></Strd>";
+    struct Case {
+        const char* what;
+        std::string rmtInf;
+        const char* verwendung;
+        const char* bisher;   // null: no such reading
+    };
+    const Case kCases[] = {
+        {"an empty element between two words", "<Ustrd>Miete<Br/>Januar</Ustrd>", "Miete Januar", "{\"Br\":{}}"},
+        {"two, one at the end", "<Ustrd>Miete<Br/>Januar<Br/></Ustrd>", "Miete Januar", "{\"Br\":{},\"Br\":{}}"},
+        {"one at the beginning, blanks beside", "<Ustrd><Br/> Miete <Br />  Januar </Ustrd>", "Miete Januar ",
+         "{\"Br\":{},\"Br\":{}}"},
+        {"inside a word", "<Ustrd>Mie<Br/>te</Ustrd>", "Mie te", "{\"Br\":{}}"},
+        {"elements alone", "<Ustrd><Br/><Br/></Ustrd><Ustrd>Januar</Ustrd>", "Januar", "{\"Br\":{},\"Br\":{}}\nJanuar"},
+        {"a word in an element", "<Ustrd>Miete <b>Januar</b> 2025</Ustrd>", "Miete Januar 2025", "{\"b\":\"Januar\"}"},
+        {"words in elements alone", "<Ustrd><b>Miete</b><i>Januar</i></Ustrd>", "Miete Januar",
+         "{\"b\":\"Miete\",\"i\":\"Januar\"}"},
+        {"beside a line without", "<Ustrd>Miete</Ustrd><Ustrd>Jan<Br/>uar</Ustrd>", "Miete\nJan uar",
+         "Miete\n{\"Br\":{}}"},
+        {"a line break inside", "<Ustrd>Miete\n<Br/>\nJanuar</Ustrd>", "Miete Januar", "{\"Br\":{}}"},
+        {"no element", "<Ustrd>Miete Januar</Ustrd>", "Miete Januar", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CamtParser parser;
+        ASSERT_TRUE(parser.ParseCamt052(Report("08", Buchung("4.20", "<RmtInf>" + c.rmtInf + "</RmtInf>")).c_str()))
+            << parser.m_fehler.GetString();
+        const XJsonValue& r = parser.m_records.GetAt(0);
+        EXPECT_EQ(r["verwendung"].ToString(), c.verwendung);
+        EXPECT_EQ(r.HasMember("bisher"), c.bisher != nullptr);
+        if (c.bisher) {
+            EXPECT_EQ(r["bisher"]["verwendung"].ToString(), c.bisher);
+            EXPECT_EQ(r["bisher"]["betrag"].GetInt(), -420);
+            EXPECT_FALSE(r.HasMember("vorige"));
+            EXPECT_FALSE(r.HasMember("frueher"));
+        }
+        FinUmsatz u;
+        CamtRecordToFinUmsatz(r, u);
+        EXPECT_EQ(u.purpose, CString("SVWZ+") + c.verwendung);
+    }
+    // Beside a structured remittance: the earlier versions' reading holds
+    // the reading of the versions before the one that read it.
+    CamtParser parser;
+    ASSERT_TRUE(parser.ParseCamt052(
+        Report("08", Buchung("4.20", "<RmtInf><Ustrd>Miete<Br/>Januar</Ustrd>" + referenz + "</RmtInf>")).c_str()));
+    const XJsonValue& beide = parser.m_records.GetAt(0);
+    EXPECT_EQ(beide["verwendung"].ToString(), "Miete Januar\nRF18 5390 0754 7034");
+    EXPECT_FALSE(beide.HasMember("vorige"));
+    EXPECT_EQ(beide["bisher"]["verwendung"].ToString(), "{\"Br\":{}}\nRF18 5390 0754 7034");
+    EXPECT_EQ(beide["bisher"]["vorige"]["verwendung"].ToString(), "{\"Br\":{}}");
+    // A batch: the earlier versions' reading holds its reading by the last
+    // transaction.
+    const std::string zwei = "<Ntry><Amt Ccy=\"EUR\">30.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+                             "<BookgDt><Dt>2024-03-11</Dt></BookgDt><NtryDtls>"
+                             "<TxDtls><Amt Ccy=\"EUR\">10.00</Amt><RmtInf><Ustrd>Eins</Ustrd></RmtInf></TxDtls>"
+                             "<TxDtls><Amt Ccy=\"EUR\">20.00</Amt><RmtInf><Ustrd>Zw<Br/>ei</Ustrd></RmtInf></TxDtls>"
+                             "</NtryDtls></Ntry>";
+    ASSERT_TRUE(parser.ParseCamt052(Report("08", zwei).c_str()));
+    const XJsonValue& batch = parser.m_records.GetAt(0);
+    EXPECT_EQ(batch["verwendung"].ToString(), "10,00 EUR: Eins\n20,00 EUR: Zw ei");
+    EXPECT_FALSE(batch.HasMember("frueher"));
+    EXPECT_EQ(batch["bisher"]["verwendung"].ToString(), "10,00 EUR: Eins\n20,00 EUR: {\"Br\":{}}");
+    EXPECT_EQ(batch["bisher"]["frueher"]["verwendung"].ToString(), "{\"Br\":{}}");
+}

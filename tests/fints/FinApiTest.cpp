@@ -666,6 +666,85 @@ TEST_F(FinApiAgainstBank, OnlyAPageAnEarlierVersionMayHaveReadOtherwiseIsKept)
     }
 }
 
+// Told what the book holds, a fetch keeps a page that an earlier version
+// may have read otherwise only where the book holds a line of one of its
+// entries' day and amount that such a reading may take: a line of the
+// versions before the reading marks for any such page, a line of every
+// version before this one's mark only for a page of ISO-8859-15 that they
+// read as the code page. Only then do its turnovers name it. The
+// commonest such page, declared without an encoding, is kept in a book
+// without such lines no more than a page declared UTF-8. Every turnover
+// comes whatever is kept.
+TEST_F(FinApiAgainstBank, APageIsKeptOnlyWhereTheBookHoldsALineOfItsEntriesThatAnEarlierReadingMayTake)
+{
+    using Art = CamtFrueher::Art;
+    bank.statementFormat = "camt";
+    bank.tanJobs = {};
+    const std::string plain = CamtPage("CLBD", 98766, "2025-03-11");
+    std::string entity = CamtPage("CLBD", 98766, "2025-03-12");
+    entity.replace(entity.find("Strom M\xC3\xA4rz"), 11, "Strom M&auml;rz");
+    std::string ohneKodierung = CamtPage("CLBD", 98766, "2025-03-12");
+    ohneKodierung.replace(ohneKodierung.find(" encoding=\"UTF-8\""), 17, "");
+    std::string latin9 = CamtPage("CLBD", 98766, "2025-03-12");
+    latin9.replace(latin9.find("UTF-8"), 5, "ISO-8859-15");
+    latin9.replace(latin9.find("Strom M\xC3\xA4rz"), 11, "Strom 10 \xA4");
+    struct Zeile {
+        const char* datum;
+        int32_t betrag;
+        Art art;
+    };
+    const Zeile kVorMarken{"2025-03-12", -1234, Art::VorMarken};
+    const Zeile kVorige{"2025-03-12", -1234, Art::Vorige};
+    const struct {
+        const char* what;
+        std::string page;
+        std::vector<Zeile> buch;   // the lines the book holds
+        bool kept;
+    } kCases[] = {
+        {"an entity, no such line", entity, {}, false},
+        {"an entity, a line before the marks of its entry's day and amount", entity, {kVorMarken}, true},
+        {"an entity, a line before the marks of another day", entity, {{"2025-03-11", -1234, Art::VorMarken}}, false},
+        {"an entity, a line before the marks of another amount", entity, {{"2025-03-12", 1234, Art::VorMarken}},
+         false},
+        {"an entity, a line before this version's mark alone", entity, {kVorige}, false},
+        {"no encoding declared, no such line", ohneKodierung, {}, false},
+        {"no encoding declared, a line before the marks", ohneKodierung, {kVorMarken}, true},
+        {"ISO-8859-15 with its euro, a line before this version's mark", latin9, {kVorige}, true},
+        {"ISO-8859-15 with its euro, no such line", latin9, {}, false},
+        {"a page read as before, a line before the marks", plain, {{"2025-03-11", -1234, Art::VorMarken}}, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        bank.pages = {plain, c.page};
+        std::vector<std::string> gefragt;
+        api.SetFruehereZeilen([&](const CString& datum, int32_t betrag, Art art) {
+            gefragt.push_back(datum.str());
+            return std::any_of(c.buch.begin(), c.buch.end(), [&](const Zeile& z) {
+                return datum == z.datum && betrag == z.betrag && art == z.art;
+            });
+        });
+        FinKontoDaten s = SetUpKonto(942);
+        s.m_ohneSaldo = 1;
+        FinUmsatzArray u;
+        ASSERT_TRUE(api.FetchUmsaetze(s, u)) << s.m_meldungen[0].GetString();
+        ASSERT_EQ(u.count, 4);   // a balance and an entry of each page
+        EXPECT_EQ(u.camt.size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(u.camt[0].str(), c.page);
+        }
+        for (int i = 0; i < u.count; ++i) {
+            const bool zweite = u[i].date.str() == c.page.substr(c.page.find("<BookgDt><Dt>") + 13, 10) &&
+                                u[i].kind == 2;
+            EXPECT_EQ(u[i].camtDokument, c.kept && zweite ? 0 : -1) << i;
+            EXPECT_EQ(u[i].camtEintrag, c.kept && zweite ? 0 : -1) << i;
+        }
+        // Asked only of an entry an earlier version may have read otherwise.
+        EXPECT_EQ(std::count(gefragt.begin(), gefragt.end(), "2025-03-11"), 0);
+        EXPECT_EQ(gefragt.empty(), c.page == plain);
+    }
+    api.SetFruehereZeilen(nullptr);
+}
+
 // A camt page streams past its reader: a page of many entries, or padded
 // between its entries, building together far more than the reader builds
 // of one tree, brings all its turnovers, read back a line of records at a

@@ -14,9 +14,14 @@
 #include <string>
 #include <thread>
 
+#include "fints/FinApi.h"
+#include "fints/FinApiConfig.h"
 #include "fints/FinLog.h"
 #include "fints/FinStream.h"
+#include "fints/FinUmsatz.h"
 #include "foundation/ByteArray.h"
+#include "tests/fints/FakeFinBank.h"
+#include "tests/fints/FinTestMessages.h"
 #include "tests/foundation/AllocationWatch.h"
 #include "tests/foundation/LocalHttpServer.h"
 #include "tests/foundation/TestFolders.h"
@@ -258,4 +263,61 @@ TEST_F(FinHttpAgainstServer, StopFlagEndsALargeReplyOnItsWay)
     m_answer.holdUntil = nullptr;
     ASSERT_TRUE(http.Send(m_request, reply)) << http.errorStage;
     EXPECT_EQ(reply.Bytes(), message);
+}
+
+// A fetch cancelled while it reads back the records its pages brought (here
+// the text of an entry of megabytes, at the block only that read makes:
+// its purpose as the escapes of the records' JSON text write it) hears it
+// there: the fetch ends, cancelled, and brings nothing.
+TEST(FinApiWhileTheRecordsAreReadBack, ACancelIsHeardInsideTheRead)
+{
+    TestFolders folders;
+    SetFinLogPath(folders.Path("protokoll.txt"));
+    FinApiConfig config;
+    config.produktId = "0123456789ABCDEF012345678";
+    config.pinSecret = "00112233445566778899AABBCCDDEEFF";
+    SetFinApiConfig(config);
+    FakeFinBank bank;
+    bank.tanJobs = {};
+    bank.statementFormat = "camt";
+    constexpr size_t kTeile = 160001;
+    std::string zweck;
+    for (size_t i = 0; i < kTeile; ++i)
+        zweck += "\xE2\x82\xAC\xE2\x82\xAC ";   // two euro signs: "\u20AC\u20AC " in the JSON text
+    bank.pages = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
+                  "camt.052.001.08\"><BkToCstmrAcctRpt><GrpHdr><MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id>"
+                  "<IBAN>DE02100999010001234567</IBAN></Id></Acct>\n<Ntry><Amt Ccy=\"EUR\">2.00</Amt>"
+                  "<CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>2025-03-12</Dt></BookgDt><NtryDtls><TxDtls><RmtInf><Ustrd>" +
+                  zweck + "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n</Rpt></BkToCstmrAcctRpt></Document>\n"};
+    for (const bool abbrechen : {false, true}) {
+        SCOPED_TRACE(abbrechen);
+        FinKontoDaten s = TestKonto(bank.Url().c_str());
+        s.m_kundensystemId = bank.systemId.c_str();
+        s.m_tanVerfahren = 999;
+        bank.allowed = {999};
+        bank.oneStepAllowed = true;
+        s.m_sepaStatus = 1;
+        s.m_umsatzFormat = "camt";
+        s.m_umsatzVon = CDatum(1, 3, 2025);
+        s.m_bpdVersion = 7;
+        s.m_updVersion = 3;
+        s.m_ohneSaldo = 1;
+        CFinApi api;
+        api.SetPlainHttpForLoopback(true);
+        std::atomic<bool> stop{false}, gelesen{false};
+        api.SetStopFlag(&stop);
+        FinUmsatzArray u;
+        bool ok = false;
+        {
+            AllocationWatch watch;
+            // The text's room, made once as the read begins: 13 characters a part.
+            watch.SetFlagAt(13 * kTeile + 1, abbrechen ? &stop : &gelesen);
+            ok = api.FetchUmsaetze(s, u);
+        }
+        EXPECT_TRUE(abbrechen ? stop.load() : gelesen.load());   // the read came to the block
+        EXPECT_EQ(ok, !abbrechen);
+        EXPECT_EQ(u.count, abbrechen ? 0 : 1);
+    }
+    SetFinLogPath(nullptr);
+    SetFinApiConfig(FinApiConfig());
 }

@@ -347,6 +347,52 @@ TEST(Mt940Parser, AnotherAccountIsAProblemWhenAsked)
     EXPECT_EQ(datei.GetFehler(), CMt940Parser::FEHLER_KEINER);
 }
 
+// A statement that a file or transfer left with the first bytes of a UTF-8
+// byte-order mark before its first field is refused naming those bytes; a
+// line that begins with the letter of that byte and no field is no field,
+// as before.
+TEST(Mt940Parser, AByteOrderMarkCutShortIsNamed)
+{
+    const auto marke = [](int zeile, const char* bytes) {
+        CString grund, want;
+        FormatStringId(grund, 29358, bytes);
+        FormatStringId(want, 29957, zeile, grund.GetString());
+        return want;
+    };
+    const auto zeile = [](int zeile, const char* text) {
+        CString grund, want;
+        FormatStringId(grund, 29952, text);
+        FormatStringId(want, 29957, zeile, grund.GetString());
+        return want;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        int fehler;
+        CString meldung;
+    } kCases[] = {
+        {"EF BB before the first field", "\xEF\xBB" + kZweiAuszuege, CMt940Parser::FEHLER_MARKE, marke(1, "EF BB")},
+        {"EF before the first field", "\xEF" + kZweiAuszuege, CMt940Parser::FEHLER_MARKE, marke(1, "EF")},
+        {"EF BB in a line of its own", "\xEF\xBB\r\n" + kZweiAuszuege, CMt940Parser::FEHLER_MARKE,
+         marke(1, "EF BB")},
+        // The other side: a whole mark is no field (the import passes it
+        // over), nor is a line of that letter.
+        {"the whole mark", "\xEF\xBB\xBF" + kZweiAuszuege, CMt940Parser::FEHLER_ZEILE,
+         zeile(1, "\xEF\xBB\xBF:20:STARTUMSE")},
+        {"a line of that letter", "\xEF" "bersicht\r\n" + kZweiAuszuege, CMt940Parser::FEHLER_ZEILE,
+         zeile(1, "\xEF" "bersicht")},
+        {"whole", kZweiAuszuege, CMt940Parser::FEHLER_KEINER, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CMt940Parser parser;
+        std::vector<Mt940Satz> r;
+        parser.Parse(c.text, r);
+        EXPECT_EQ(parser.GetFehler(), c.fehler);
+        EXPECT_EQ(parser.GetFehlerMeldung(), c.meldung);
+    }
+}
+
 TEST(Mt940Parser, StatementNotesAreNoTurnovers)
 {
     // A field 86 after the closing balance informs about the account.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+
 #include "foundation/JsonValue.h"
+#include "platform/Cp1252.h"
 #include "tests/foundation/JsonBound.h"
 
 TEST(JsonText, AcceptsAndRefuses)
@@ -113,6 +117,58 @@ TEST(JsonText, WritesCompactText)
     EXPECT_EQ(XJsonValue::Invalid().ToJson(), "\"\"");
     XJsonValue euro("\x80 \xe4");
     EXPECT_EQ(euro.ToJsonUtf8(), "\"\\u20AC \xc3\xa4\"");
+}
+
+// The UTF-8 text of every byte of the code page, in a value's texts and
+// its members' names: what the code page's text gives in UTF-8. Appended
+// behind what stands, looking at a stop flag: a set flag ends the writing
+// of a text of megabytes within it, not behind it, and nothing else.
+TEST(JsonText, TheUtf8TextIsTheCodePagesInUtf8AndHearsAStop)
+{
+    std::string alle;
+    for (int c = 1; c < 256; ++c)
+        alle += char(c);
+    XJsonValue v;
+    v.SetMemberString(alle.c_str(), alle.c_str());
+    v.SetMemberInt("n\xFC", 7);
+    XJsonValue& liste = v.SetMember("liste", XJsonValue());
+    liste.Append(XJsonValue::FromAmount(-150));
+    liste.Append(XJsonValue("M\xFCller \x80"));
+    const std::string erwartet = Cp1252ToUtf8(v.ToJson().view());
+    EXPECT_EQ(v.ToJsonUtf8(), erwartet);
+    std::string davor = "[";
+    EXPECT_TRUE(v.AppendJsonUtf8(davor, nullptr));
+    EXPECT_EQ(davor, "[" + erwartet);
+    const std::atomic<bool> los{false};
+    std::string mitFlag;
+    EXPECT_TRUE(v.AppendJsonUtf8(mitFlag, &los));
+    EXPECT_EQ(mitFlag, erwartet);
+
+    const std::atomic<bool> halt{true};
+    const XJsonValue gross(std::string(4 << 20, 'x').c_str());
+    std::string gestoppt;
+    EXPECT_FALSE(gross.AppendJsonUtf8(gestoppt, &halt));
+    EXPECT_LT(gestoppt.size(), size_t(4) << 20);
+}
+
+// A read given a stop flag ends, failed, soon after the flag is set: in a
+// text of megabytes, and in a list of many values.
+TEST(JsonText, AReadHearsItsStopFlag)
+{
+    const std::string text = "[\"" + std::string(4 << 20, 'x') + "\"]";
+    std::string werte = "[";
+    for (int i = 0; i < 200000; ++i)
+        werte += i ? ",1" : "1";
+    werte += ']';
+    for (const std::string* json : std::initializer_list<const std::string*>{&text, &werte}) {
+        const std::atomic<bool> halt{true}, los{false};
+        XJsonLimit limit;
+        limit.stop = &los;
+        XJsonValue v;
+        EXPECT_TRUE(v.Parse(json->c_str(), limit));
+        limit.stop = &halt;
+        EXPECT_FALSE(v.Parse(json->c_str(), limit));
+    }
 }
 
 TEST(JsonText, RoundTripsKeepKinds)

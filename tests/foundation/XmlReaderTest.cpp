@@ -737,13 +737,122 @@ TEST(XmlReader, AByteOrderMarkCutShortIsRefusedByName)
     }
 }
 
+// What no document begins with is refused by name, before anything is
+// read: a UTF-32 mark cut short, zero bytes before text of single bytes,
+// and the mark of UTF-16 or UTF-32 behind the mark of UTF-8 or behind white
+// space. The beginnings of documents of those encodings without their mark
+// read, or are refused as before.
+TEST(XmlReader, ABeginningNoDocumentHasIsRefusedByName)
+{
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Rpt>\n<Ntry>M\xC3\xBCller</Ntry>\n</Rpt>\n";
+    std::string utf16 = utf8;
+    utf16.replace(utf16.find("UTF-8"), 5, "UTF-16");
+    const std::string kBom = "\xEF\xBB\xBF";
+    const std::string kCut = "Document begins with a cut byte-order mark: ";
+    const struct {
+        const char* what;
+        std::string xml;
+        std::string cause;   // empty: read
+        int line = 1;
+    } kCases[] = {
+        {"00 00 FE before UTF-8", std::string("\0\0\xFE", 3) + utf8,
+         kCut + "00 00 FE of the UTF-32BE mark 00 00 FE FF"},
+        {"00 00 FE before UTF-32BE", std::string("\0\0\xFE", 3) + Utf32Bytes(utf8, false, false),
+         kCut + "00 00 FE of the UTF-32BE mark 00 00 FE FF"},
+        {"FF FE 00 before UTF-32LE", std::string("\xFF\xFE\0", 3) + Utf32Bytes(utf8, true, false),
+         kCut + "FF FE 00 of the UTF-32LE mark FF FE 00 00"},
+        {"two zero bytes before UTF-8", std::string(2, '\0') + utf8, "Document begins with 2 zero bytes: 00 00"},
+        {"four zero bytes before UTF-8", std::string(4, '\0') + utf8,
+         "Document begins with 4 zero bytes: 00 00 00 00"},
+        {"many zero bytes before UTF-8", std::string(9, '\0') + utf8, "Document begins with 9 zero bytes"},
+        {"zero bytes behind the UTF-8 mark", kBom + std::string(2, '\0') + utf8,
+         "Document begins with 2 zero bytes: 00 00"},
+        {"zero bytes behind white space", "\r\n" + std::string(2, '\0') + utf8,
+         "Document begins with 2 zero bytes: 00 00", 2},
+        {"zero bytes alone", std::string(2, '\0'), "Document begins with 2 zero bytes: 00 00"},
+        {"the UTF-16LE mark behind the UTF-8 mark", kBom + Utf16Bytes(utf16, true, true),
+         "Document begins with two byte-order marks: EF BB BF of UTF-8, then FF FE of UTF-16LE"},
+        {"the UTF-16BE mark behind the UTF-8 mark", kBom + Utf16Bytes(utf16, false, true),
+         "Document begins with two byte-order marks: EF BB BF of UTF-8, then FE FF of UTF-16BE"},
+        {"the UTF-32LE mark behind the UTF-8 mark", kBom + Utf32Bytes(utf8, true, true),
+         "Document begins with two byte-order marks: EF BB BF of UTF-8, then FF FE 00 00 of UTF-32LE"},
+        {"the UTF-16LE mark behind white space", "\n" + Utf16Bytes(utf16, true, true),
+         "Document begins with white space before the byte-order mark FF FE of UTF-16LE", 2},
+        // The other side: what documents of those encodings begin with.
+        {"UTF-16BE without a mark", Utf16Bytes(utf16, false, false), ""},
+        {"UTF-16LE without a mark", Utf16Bytes(utf16, true, false), ""},
+        {"UTF-16LE behind its mark", Utf16Bytes(utf16, true, true), ""},
+        {"UTF-8 behind its mark and white space", kBom + "\r\n" + utf8, ""},
+        {"UTF-32BE without a mark", Utf32Bytes(utf8, false, false), "Unsupported encoding UTF-32BE"},
+        {"UTF-32LE behind its mark", Utf32Bytes(utf8, true, true), "Unsupported encoding UTF-32LE"},
+        {"UTF-32BE behind its mark", Utf32Bytes(utf8, false, true), "Unsupported encoding UTF-32BE"},
+        {"UTF-32BE behind the UTF-8 mark", kBom + Utf32Bytes(utf8, false, false), "Unsupported encoding UTF-32BE"},
+        {"UTF-16BE behind the UTF-8 mark", kBom + Utf16Bytes(utf16, false, false),
+         "Document labelled UTF-8 but has UTF-16BE content"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        XmlReader reader(c.xml, XmlReader::EncodingOf(c.xml), XJsonLimit{});
+        XJsonValue tree;
+        const bool read = reader.ReadDocument(tree);
+        if (c.cause.empty()) {
+            EXPECT_TRUE(read) << reader.GetCause().str();
+            EXPECT_EQ(tree["Rpt"]["Ntry"].ToString().str(), "M\xFCller");
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(reader.GetFailure(), XmlReader::Failure::Malformed);
+        EXPECT_EQ(reader.GetCause().str(), c.cause);
+        EXPECT_EQ(reader.GetLine(), c.line);
+        EXPECT_EQ(EntriesOf(c.xml), std::vector<std::string>{"refused: " + c.cause});
+    }
+}
+
+// Asked to, an element keeps the text it has of its own beside its
+// children, a mark at each child's place, and its children as before; white
+// space alone between children is no text of its own. Not asked, the text
+// is left out as before.
+TEST(XmlReader, AnElementKeepsItsTextBesideItsChildrenWhenAsked)
+{
+    const std::string k(1, XmlReader::kKindStelle);
+    const struct {
+        const char* xml;
+        std::string text;   // of the root's value, asked
+        const char* json;   // its members
+    } kCases[] = {
+        {"<U>Miete<Br/>Januar</U>", "Miete" + k + "Januar", "{\"Br\":{}}"},
+        {"<U>Miete<Br/>Januar<Br/></U>", "Miete" + k + "Januar" + k, "{\"Br\":{},\"Br\":{}}"},
+        {"<U>  Miete <b>Jan</b> 2025 </U>", "Miete " + k + " 2025 ", "{\"b\":\"Jan\"}"},
+        {"<U><Br/>M&#252;ller &amp; <![CDATA[S\xC3\xB6hne]]></U>", k + "M\xFCller & S\xF6hne", "{\"Br\":{}}"},
+        {"<U>\n  <a>1</a>\n  <b/>\n</U>", "", "{\"a\":\"1\",\"b\":{}}"},
+        {"<U><Br/><Br/></U>", "", "{\"Br\":{},\"Br\":{}}"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.xml);
+        for (const bool asked : {false, true}) {
+            XmlReader reader(c.xml, XmlReader::Encoding::Utf8, XJsonLimit{});
+            reader.KeepTextBesideChildren(asked);
+            XJsonValue tree;
+            ASSERT_TRUE(reader.ReadDocument(tree)) << reader.GetCause().str();
+            const XJsonValue& u = tree["U"];
+            EXPECT_EQ(u.GetType(), JSON_OBJECT);
+            EXPECT_EQ(u.GetText().str(), asked ? c.text : std::string());
+            EXPECT_EQ(u.ToJson().str(), c.json);
+        }
+    }
+}
+
 // A document of single bytes reads them as the encoding its declaration
 // names, by any of that encoding's names: ISO-8859-15 its euro and the
 // seven letters where it differs from ISO-8859-1 (all of them in the code
 // page, at other bytes); ISO-8859-1 and US-ASCII as the code page, as
 // before. A name the reader does not know is refused, naming it, where the
 // document holds a byte above 7F (it would be read as other letters than
-// meant), and read where it holds none.
+// meant), and read where it holds none, unless its ASCII bytes mean other
+// characters: an encoding that shifts by ASCII bytes (UTF-7, HZ, ISO-2022)
+// is refused by its name whatever the text, and one whose bytes of the
+// document read otherwise (DIN 66003, EBCDIC, Shift_JIS's yen) is refused
+// where they do.
 TEST(XmlReader, SingleBytesReadAsTheirDeclarationNamesThem)
 {
     const std::string latin9 = "10 \xA4 \xA6\xA8\xB4\xB8\xBC\xBD\xBE \xE4\xFC\xDF \x80";
@@ -786,6 +895,23 @@ TEST(XmlReader, SingleBytesReadAsTheirDeclarationNamesThem)
         {"ISO-8859-16", latin9, "refused: Unsupported encoding ISO-8859-16"},
         {"ISO-8859-2", "Skoda", "Skoda"},
         {"Shift_JIS", "Rechnung 12", "Rechnung 12"},
+        {"UTF-7", "B+AOQ-ckerei M+APw-ller", "refused: Unsupported encoding UTF-7"},
+        {"utf-7", "Rechnung 12", "refused: Unsupported encoding utf-7"},
+        {"UTF7", "B+AOQ-ckerei", "refused: Unsupported encoding UTF7"},
+        {"UNICODE-1-1-UTF-7", "B+AOQ-ckerei", "refused: Unsupported encoding UNICODE-1-1-UTF-7"},
+        {"UTF-7-IMAP", "B&AOQ-ckerei", "refused: Unsupported encoding UTF-7-IMAP"},
+        {"HZ-GB-2312", "~{<:Ky2;S{#,NpJ)l6HK!#~}", "refused: Unsupported encoding HZ-GB-2312"},
+        {"HZ", "Rechnung 12", "refused: Unsupported encoding HZ"},
+        {"ISO-2022-JP", "\x1B$B$3$s$K$A$O\x1B(B", "refused: Unsupported encoding ISO-2022-JP"},
+        {"ISO-2022-JP", "Rechnung 12", "refused: Unsupported encoding ISO-2022-JP"},
+        {"iso-2022-kr", "Rechnung 12", "refused: Unsupported encoding iso-2022-kr"},
+        {"csISO2022JP", "Rechnung 12", "refused: Unsupported encoding csISO2022JP"},
+        {"DIN_66003", "M}ller", "refused: Unsupported encoding DIN_66003"},
+        {"ISO646-DE", "Stra~e", "refused: Unsupported encoding ISO646-DE"},
+        {"ISO646-DE", "Rechnung 12", "Rechnung 12"},
+        {"IBM037", "Rechnung 12", "refused: Unsupported encoding IBM037"},
+        {"Shift_JIS", "C:\\Belege", "refused: Unsupported encoding Shift_JIS"},
+        {"x-kein-bekannter-name", "Rechnung 12", "Rechnung 12"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -873,10 +873,32 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     const std::vector<std::string> markGanz = {"\xEF\xBB\xBF" + CamtBericht(1, 1, 5),
                                                Utf16Bytes(alsUtf16(CamtBericht(2, 6, 10)), false, true),
                                                "\xEF\xBB\xBF\r\n" + CamtBericht(3, 11, 15)};
+    // What no document begins with: a UTF-32 mark cut short, zero bytes,
+    // the mark of UTF-16 behind the mark of UTF-8. And a report declared in
+    // an encoding whose ASCII bytes mean other characters.
+    const std::vector<std::string> mark32Gekuerzt = {
+        CamtBericht(1, 1, 5), std::string("\0\0\xFE", 3) + CamtBericht(2, 6, 10), CamtBericht(3, 11, 15)};
+    const std::vector<std::string> nullen = {std::string(2, '\0') + CamtBericht(1, 1, 5), CamtBericht(2, 6, 10),
+                                             CamtBericht(3, 11, 15)};
+    const std::vector<std::string> zweiMarken = {
+        CamtBericht(1, 1, 5), CamtBericht(2, 6, 10),
+        "\xEF\xBB\xBF" + Utf16Bytes(alsUtf16(CamtBericht(3, 11, 15)), true, true)};
+    std::string utf7 = CamtBericht(2, 6, 10);
+    utf7.replace(utf7.find("UTF-8"), 5, "UTF-7");
+    utf7.replace(utf7.find("Rechnung 7"), 10, "B+AOQ-ckerei M+APw-ller");
+    const std::vector<std::string> alsUtf7 = {CamtBericht(1, 1, 5), utf7, CamtBericht(3, 11, 15)};
     CString ohneDatum;
     FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
 
     const std::vector<std::string> mt = {FuenfMt940(1), FuenfMt940(2), FuenfMt940(3)};
+    // MT940 behind the first bytes of a UTF-8 mark.
+    const auto marke = [](const char* bytes) {
+        CString out;
+        FormatStringId(out, 29957, 1, MitWert(29358, bytes).GetString());
+        return out;
+    };
+    const std::vector<std::string> mtMarke = {"\xEF\xBB" + mt[0], mt[1], mt[2]};
+    const std::vector<std::string> mtMarke1 = {"\xEF" + mt[0], mt[1], mt[2]};
     // Pages 2 and 3 end inside a turnover's line, which the next page's
     // ":20:" goes on; page 2 inside the last details, which hold the next
     // page's ":20:" as their text, the statement then without its closing
@@ -987,6 +1009,19 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
          bericht(1, 1, zeileMit(29388, 1, "Document begins with a cut byte-order mark: FE of the UTF-16BE mark FE FF")),
          1},
         {"camt behind whole marks", "camt", markGanz, "", 3},
+        {"camt behind a cut UTF-32 mark", "camt", mark32Gekuerzt,
+         bericht(2, 1, zeileMit(29388, 1, "Document begins with a cut byte-order mark: 00 00 FE of the UTF-32BE mark "
+                                          "00 00 FE FF")),
+         2},
+        {"camt behind two zero bytes", "camt", nullen,
+         bericht(1, 1, zeileMit(29388, 1, "Document begins with 2 zero bytes: 00 00")), 1},
+        {"camt in UTF-16 behind the marks of UTF-8 and UTF-16", "camt", zweiMarken,
+         bericht(3, 1, zeileMit(29388, 1, "Document begins with two byte-order marks: EF BB BF of UTF-8, then FF FE of "
+                                          "UTF-16LE")),
+         3},
+        {"camt declared UTF-7", "camt", alsUtf7, bericht(2, 1, zeileMit(29388, 1, "Unsupported encoding UTF-7")), 2},
+        {"MT940 behind EF BB of a UTF-8 mark", "940", mtMarke, marke("EF BB"), 3},
+        {"MT940 behind EF of a UTF-8 mark", "940", mtMarke1, marke("EF"), 3},
         {"camt document declaring entities of its own", "camt", dtd, bericht(2, 1, deklariert(29376, 2)), 2},
         {"camt document whose DTD gives every entry an attribute", "camt", vorgabe,
          bericht(2, 1, deklariert(29376, 2)), 2, "png/fints_camt_dtd.png"},
@@ -1995,6 +2030,130 @@ TEST_F(FinTsRefreshTest, TurnoversEveryEarlierVersionReadOtherwiseAreKnownAgain)
                       0);
         }
         EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+    }
+}
+
+// A camt purpose line that holds elements, as a bank writes a line break
+// ("Miete<Br/>Januar<Br/>"), is stored as its words. The turnover a version
+// before this one stored of it, its purpose the JSON text of the elements,
+// is known again, by every version's mark before this one, and so is one
+// that versions before the one that read structured remittances stored
+// without the reference beside it; nothing comes twice. One stored so by
+// this version, or without the reference by the version that read it,
+// stays apart.
+TEST_F(FinTsRefreshTest, APurposeCutByElementsIsStoredAsItsWordsAndKnownAgainAsItWasStored)
+{
+    m_bank.tanJobs = {};
+    m_bank.statementFormat = "camt";
+    const auto eintrag = [](const char* betrag, const std::string& rmtInf) {
+        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+               "<BookgDt><Dt>2025-03-11</Dt></BookgDt><NtryDtls><TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId>"
+               "</Refs><RltdPties><Cdtr><Pty><Nm>Vermieter</Nm></Pty></Cdtr><CdtrAcct><Id><IBAN>DE44500105175407324931"
+               "</IBAN></Id></CdtrAcct></RltdPties><RmtInf>" + rmtInf + "</RmtInf></TxDtls></NtryDtls></Ntry>\n";
+    };
+    const std::string referenz = "<Strd><CdtrRefInf><Ref>RF18 5390 0754 7034</Ref></CdtrRefInf></Strd>";
+    // Two of a day and amount, alike but for their words, and one beside a
+    // structured remittance.
+    m_bank.pages = {Eingefuegt(CamtBericht(1, 1, 2), "</Rpt>",
+                               eintrag("7.77", "<Ustrd>Miete<Br/>Januar<Br/></Ustrd>") +
+                                   eintrag("7.77", "<Ustrd>Miete<Br/>Februar</Ustrd>") +
+                                   eintrag("8.88", "<Ustrd>Strom<Br/>M\xC3\xA4rz</Ustrd>" + referenz))};
+    const int32_t kZweckJson = CBankingItem::kLesartZweckJson;
+    struct Case {
+        const char* what;
+        int32_t betrag;
+        const char* verwendung;   // as that version stored it
+        int32_t lesart;           // its mark
+        int neu;                  // of the page's five
+    };
+    const Case kCases[] = {
+        {"stored before the marks", -777, "{\"Br\":{},\"Br\":{}}", 0, 4},
+        {"stored by a version of mark 1", -777, "{\"Br\":{},\"Br\":{}}", CBankingItem::kLesartCamtLatin1, 4},
+        {"stored by the version before", -777, "{\"Br\":{},\"Br\":{}}", kZweckJson, 4},
+        {"stored so by this version", -777, "{\"Br\":{},\"Br\":{}}", CBankingItem::kLesart, 5},
+        {"without the reference, before the marks", -888, "{\"Br\":{}}", 0, 4},
+        {"without the reference, by a version of mark 1", -888, "{\"Br\":{}}", CBankingItem::kLesartCamtLatin1, 4},
+        {"without the reference, by the version that read it", -888, "{\"Br\":{}}", kZweckJson, 5},
+        {"with the reference, by the version before", -888, "{\"Br\":{}}\nRF18 5390 0754 7034", kZweckJson, 4},
+    };
+    // A turnover of account \p id as a version of mark \p lesart read and
+    // stored it.
+    const auto speichern = [](DWORD id, int32_t betrag, const char* verwendung, const char* name, int32_t lesart) {
+        XJsonValue record;
+        record.SetMemberString("type", "umsatz");
+        record.SetMemberString("indikator", "DBIT");
+        record.SetMemberInt("betrag", betrag);
+        record.SetMemberString("waehrung", "EUR");
+        record.SetMemberBool("haben", false);
+        record.SetMemberString("datum", "2025-03-11");
+        record.SetMemberString("buchungtext", "");
+        record.SetMemberString("zahlerkto", "DE44500105175407324931");
+        record.SetMemberString("auftraggeber", name);
+        record.SetMemberString("verwendung", verwendung);
+        record.SetMemberString("txid", "NOTPROVIDED");
+        FinUmsatz alt;
+        CamtRecordToFinUmsatz(record, alt);
+        CBankingItem gespeichert;
+        FinUmsatzToBankingItem(alt, gespeichert);
+        gespeichert.m_kontoId = int32_t(id);
+        gespeichert.m_quelle = CBankingItem::QUELLE_FINTS;
+        gespeichert.m_lesart = lesart;
+        EXPECT_TRUE(GetMainStore().InsertRecord(gespeichert, true));
+        return gespeichert;
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const DWORD id = AddFinTsKonto(942, "camt");
+        const CBankingItem gespeichert = speichern(id, c.betrag, c.verwendung, "Vermieter", c.lesart);
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        ASSERT_EQ(items.size(), size_t(1 + c.neu));
+        EXPECT_EQ(items.front().m_verwendung, gespeichert.m_verwendung);   // kept as stored
+        std::vector<std::string> zwecke;
+        for (size_t i = 1; i < items.size(); ++i)
+            zwecke.push_back(items[i].GetSepaVerwendung().str());
+        // The words of each, stored by this version, unless it was taken.
+        const auto gespeichertAls = [&zwecke](const char* zweck) {
+            return std::count(zwecke.begin(), zwecke.end(), zweck);
+        };
+        EXPECT_EQ(gespeichertAls("Miete Januar"), c.betrag == -777 && c.neu == 4 ? 0 : 1);
+        EXPECT_EQ(gespeichertAls("Miete Februar"), 1);
+        EXPECT_EQ(gespeichertAls("Strom M\xE4rz\nRF18 5390 0754 7034"), c.betrag == -888 && c.neu == 4 ? 0 : 1);
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+    }
+
+    // In a report of ISO-8859-15: the versions that read it as the code
+    // page read the other party's name so, beside the purpose as the JSON
+    // text of its elements.
+    std::string latin9 = Eingefuegt(CamtBericht(1, 1, 2), "</Rpt>",
+                                    Eingefuegt(eintrag("6.66", "<Ustrd>Rate<Br/>Juni</Ustrd>"), "Vermieter",
+                                               "\xA6koda Leasing "));
+    latin9.replace(latin9.find("UTF-8"), 5, "ISO-8859-15");
+    m_bank.pages = {latin9};
+    const struct {
+        const char* what;
+        const char* name;   // as that version stored it
+        int32_t lesart;
+        int neu;            // of the page's three
+    } kNamen[] = {
+        {"the name as the code page's, before the marks", "\xA6koda Leasing Vermieter", 0, 2},
+        {"the name as the code page's, by a version of mark 1", "\xA6koda Leasing Vermieter",
+         CBankingItem::kLesartCamtLatin1, 2},
+        {"the name as ISO-8859-15's, by the version before", "\x8Akoda Leasing Vermieter", kZweckJson, 2},
+        {"the name as the code page's, by the version before", "\xA6koda Leasing Vermieter", kZweckJson, 3},
+    };
+    for (const auto& c : kNamen) {
+        SCOPED_TRACE(c.what);
+        const DWORD id = AddFinTsKonto(942, "camt");
+        speichern(id, -666, "{\"Br\":{}}", c.name, c.lesart);
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_EQ(Umsaetze(id).size(), size_t(1 + c.neu));
     }
 }
 

@@ -3,6 +3,7 @@
 // its statement pages land as new transactions with balance, currency and
 // fetch point, and the next run recognises every one of them.
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <set>
 
@@ -25,6 +26,8 @@
 #include "tests/banking/ZweiUmsaetze.h"
 #include "tests/fints/FakeFinBank.h"
 #include "tests/foundation/Utf16Bytes.h"
+// This file alone in the program: it counts what a thread allocates.
+#include "tests/foundation/AllocationWatch.h"
 
 namespace {
 
@@ -651,6 +654,202 @@ TEST_F(FinTsWorkerTest, ATurnoverOfThisVersionIsNotTakenForAnEarlierReading)
     const std::vector<CBankingItem> stored = Umsaetze(id);
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1].m_verwendung, "SVWZ+Kiosk am Bahnhof 2025-12-04T16:41:02 Folgenr. 008");
+}
+
+// What the worker tells its fetch of the lines earlier versions stored in
+// the account, by day and amount, so that the fetch keeps a page for an
+// earlier reading only where the book holds a line it may take: a line of
+// a version before the reading marks for every earlier reading, one of the
+// versions before this one's mark for the readings of every earlier
+// version; never a line of this version, another account or another
+// source. A line dated in January 1921 by an old fault counts in 2021, as
+// the run compares it. The book is read once, at the first question.
+TEST_F(FinTsWorkerTest, TheFetchIsToldOfTheLinesEarlierVersionsStoredInTheAccount)
+{
+    using Art = CamtFrueher::Art;
+    const DWORD id = AddKonto("camt");
+    const DWORD anderes = AddKonto("camt");
+    const auto zeile = [](DWORD konto, int32_t quelle, int32_t lesart, const CDatum& datum, int32_t betrag) {
+        CBankingItem t;
+        t.m_kontoId = int32_t(konto);
+        t.m_quelle = quelle;
+        t.m_lesart = lesart;
+        t.m_datum = datum;
+        t.m_betrag = betrag;
+        t.m_waehrung = "EUR";
+        t.m_verwendung = "SVWZ+Miete";
+        EXPECT_TRUE(GetMainStore().InsertRecord(t, true));
+    };
+    const int32_t fints = CBankingItem::QUELLE_FINTS;
+    zeile(id, fints, 0, CDatum(11, 3, 2025), -1234);
+    zeile(id, fints, CBankingItem::kLesartCamtLatin1, CDatum(12, 3, 2025), -500);
+    zeile(id, fints, CBankingItem::kLesart, CDatum(13, 3, 2025), -700);
+    zeile(id, fints, CBankingItem::kLesartZweckJson, CDatum(18, 3, 2025), -1800);
+    zeile(anderes, fints, 0, CDatum(14, 3, 2025), -800);
+    zeile(id, CBankingItem::QUELLE_CSV, 0, CDatum(15, 3, 2025), -900);
+    CDatum alt;
+    alt.SetRaw(16, 1, 1921);
+    zeile(id, fints, 0, alt, -1000);
+    std::atomic<bool> abbruch{false};
+    const CamtFrueher::Zeile hat = GetFruehereZeilen(id, abbruch);
+    const struct {
+        const char* datum;
+        int32_t betrag;
+        Art art;
+        bool gespeichert;
+    } kCases[] = {
+        {"2025-03-11", -1234, Art::VorMarken, true},   // before the marks
+        {"2025-03-11", -1234, Art::Vorige, true},
+        {"2025-03-11", 1234, Art::VorMarken, false},   // another amount
+        {"2025-03-10", -1234, Art::VorMarken, false},  // another day
+        {"2025-03-12", -500, Art::VorMarken, false},   // after the marks
+        {"2025-03-12", -500, Art::Vorige, true},       // before this version's
+        {"2025-03-13", -700, Art::Vorige, false},      // this version's
+        {"2025-03-18", -1800, Art::Vorige, false},     // of the version that read ISO-8859-15 as it is
+        {"2025-03-14", -800, Art::VorMarken, false},   // another account's
+        {"2025-03-15", -900, Art::VorMarken, false},   // a file's
+        {"2021-01-16", -1000, Art::VorMarken, true},   // dated 1921 by the old fault
+        {"1921-01-16", -1000, Art::VorMarken, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(hat(c.datum, c.betrag, c.art), c.gespeichert) << c.datum << " " << c.betrag;
+    zeile(id, fints, 0, CDatum(17, 3, 2025), -1700);
+    EXPECT_FALSE(hat("2025-03-17", -1700, Art::VorMarken));   // read before it was stored
+}
+
+// A camt page declared without an encoding, as banks write it, whose
+// entries a version before the XML reader read otherwise (their umlauts),
+// is not copied by a fetch into an account that holds no line of an
+// earlier version of its entries' days and amounts, however many it holds
+// of other days; it is copied where one is of such a day and amount, and
+// that line is known again.
+TEST_F(FinTsWorkerTest, APageIsCopiedForAnEarlierReadingOnlyWhereTheBookHoldsALineItMayTake)
+{
+    const auto eintrag = [](const char* betrag, const char* tag) {
+        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>2025-03-" +
+               tag + "</Dt></BookgDt><NtryDtls><TxDtls><RltdPties><Cdtr><Pty><Nm>B\xC3\xA4" "ckerei M\xC3\xBCller</Nm>"
+               "</Pty></Cdtr></RltdPties><RmtInf><Ustrd>Br\xC3\xB6tchen M\xC3\xA4rz</Ustrd></RmtInf></TxDtls>"
+               "</NtryDtls></Ntry>\n";
+    };
+    std::string page = "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\">"
+                       "<BkToCstmrAcctRpt><GrpHdr><MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id>"
+                       "<IBAN>DE02100999010001234567</IBAN></Id></Acct>\n" +
+                       eintrag("5.55", "12") + eintrag("6.66", "13") + "</Rpt></BkToCstmrAcctRpt></Document>\n";
+    // A size of its own, which nothing else of the fetch takes.
+    page.insert(page.find("<Document"), "<!-- " + std::string(300077, 'x') + " -->\n");
+    bank.statementFormat = "camt";
+    bank.pages = {page};
+    const struct {
+        const char* what;
+        CDatum datum;     // of the earlier version's line; unset: none
+        int32_t betrag;
+        bool kopiert;
+        size_t gespeichert;   // the account's lines then
+    } kCases[] = {
+        {"no line of an earlier version", CDatum(), 0, false, 2},
+        {"a line of an earlier version of another day", CDatum(11, 3, 2025), -555, false, 3},
+        {"one of another amount", CDatum(12, 3, 2025), -556, false, 3},
+        {"one of an entry's day and amount", CDatum(12, 3, 2025), -555, true, 2},   // it is that entry
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const DWORD id = AddKonto("camt");
+        if (c.datum.IsSet()) {
+            CBankingItem alt;
+            alt.m_kontoId = int32_t(id);
+            alt.m_quelle = CBankingItem::QUELLE_FINTS;
+            alt.m_lesart = 0;
+            alt.m_datum = c.datum;
+            alt.m_betrag = c.betrag;
+            alt.m_waehrung = "EUR";
+            alt.m_name = "B\xE4" "ckerei M\xFCller";
+            alt.m_verwendung = "SVWZ+Br\xF6tchen M\xE4rz";
+            ASSERT_TRUE(GetMainStore().InsertRecord(alt, true));
+        }
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        std::atomic<bool> kopiert{false};
+        CString fehler;
+        {
+            AllocationWatch watch;
+            watch.SetFlagAt(page.size() + 1, &kopiert);
+            ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        }
+        EXPECT_EQ(kopiert.load(), c.kopiert);
+        EXPECT_EQ(Umsaetze(id).size(), c.gespeichert);
+    }
+}
+
+// "Abbrechen" as the record of an entry of megabytes goes into the
+// statement's text: the writing of that text hears it (the statement does
+// not take the record), the run ends as cancelled, not failed, nothing is
+// stored and the fetch point stays; whatever the purpose holds.
+TEST_F(FinTsWorkerTest, ACancelWhileALargeEntryIsWrittenEndsTheRunAndStoresNothing)
+{
+    // The program's reader, which presses "Abbrechen" as it hands on the
+    // record of the large entry and notes whether the statement took it.
+    class AbbruchBeimGrossen : public FinStatementParsers {
+    public:
+        explicit AbbruchBeimGrossen(std::atomic<bool>& abbruch) : m_abbruch(abbruch) {}
+        FinStatementParsers* own = GetDefaultFinStatementParsers();
+        int genommen = -1;   // -1: not handed on; 1: taken; 0: refused
+        bool ParseCamtDocument(std::string_view xml, const CamtRecordSink& record, std::vector<CString>& konten,
+                               CString& fehler, const std::atomic<bool>* stop) override
+        {
+            return own->ParseCamtDocument(
+                xml,
+                [&](const XJsonValue& r) {
+                    if (r["verwendung"].ToString().GetLength() < (1 << 20))
+                        return record(r);
+                    m_abbruch = true;
+                    const bool taken = record(r);
+                    genommen = taken ? 1 : 0;
+                    return taken;
+                },
+                konten, fehler, stop);
+        }
+        bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
+                        CString& refusal, const std::atomic<bool>* stop) override
+        {
+            return own->ParseMt940(statement, konto, records, refusal, stop);
+        }
+
+    private:
+        std::atomic<bool>& m_abbruch;
+    };
+    const auto eintrag = [](const char* betrag, const std::string& zweck) {
+        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+               "<BookgDt><Dt>2025-03-12</Dt></BookgDt><NtryDtls><TxDtls><RmtInf><Ustrd>" + zweck +
+               "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n";
+    };
+    bank.statementFormat = "camt";
+    for (const std::string wort : {"Rechnung ", "M\xC3\xBCller ", "10 \xE2\x82\xAC ", "Zeile\t"}) {
+        SCOPED_TRACE(wort);
+        std::string zweck;
+        while (zweck.size() < (size_t(2) << 20))
+            zweck += wort;
+        bank.pages = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
+                      "camt.052.001.08\"><BkToCstmrAcctRpt><GrpHdr><MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id>"
+                      "<IBAN>DE02100999010001234567</IBAN></Id></Acct>\n" +
+                      eintrag("1.00", "Miete") + eintrag("2.00", zweck) + eintrag("3.00", "Strom") +
+                      "</Rpt></BkToCstmrAcctRpt></Document>\n"};
+        const DWORD id = AddKonto("camt");
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        const CDatum ab = konto.m_abrufDatum;
+        konto.SetSessionPin("pin+9:x");
+        CBankingRun run;
+        run.Konto = &konto;
+        AbbruchBeimGrossen leser(run.Abbruch);
+        CFinApi api;
+        api.SetStatementParsers(&leser);
+        api.SetPlainHttpForLoopback(true);
+        FinTsWorker(run, api);
+        EXPECT_EQ(leser.genommen, 0);   // heard while its text was written
+        EXPECT_FALSE(run.Fehler) << run.FehlerText.GetString();
+        EXPECT_TRUE(Umsaetze(id).empty());
+        EXPECT_EQ(konto.m_abrufDatum, ab);
+    }
 }
 
 TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
