@@ -663,6 +663,40 @@ protected:
     std::vector<int> m_zeilen;
 };
 
+namespace csvkopftest {
+
+/// An account set up for one case: when the case ends, its transactions
+/// and the account are deleted, so that the data file holds no more than
+/// it did before and a case costs alike however many came before it (the
+/// import and the look at what it stored read every transaction stored).
+class KontoDesFalls {
+public:
+    explicit KontoDesFalls(CBankingKonto konto) : konto(std::move(konto)) {}
+    ~KontoDesFalls()
+    {
+        std::vector<CBankingItem> weg;
+        CBankingItem t;
+        while (t.ReadNext())
+            if (DWORD(t.m_kontoId) == konto.GetId())
+                weg.push_back(t);
+        for (CBankingItem& w : weg) {
+            w.SetStatus(0);
+            EXPECT_TRUE(GetMainStore().SaveRecord(w));
+        }
+        CBankingKonto gespeichert;
+        if (GetMainStore().LoadRecord(gespeichert, konto.GetId())) {
+            gespeichert.SetStatus(0);
+            EXPECT_TRUE(GetMainStore().SaveRecord(gespeichert));
+        }
+    }
+    KontoDesFalls(const KontoDesFalls&) = delete;
+    KontoDesFalls& operator=(const KontoDesFalls&) = delete;
+
+    CBankingKonto konto;
+};
+
+}  // namespace csvkopftest
+
 // Every bank's next export, its heading renamed as banks do and its
 // preamble a line shorter or longer than the sample's, comes in whole:
 // each transaction stored once, none taken for the heading, no line told
@@ -677,7 +711,8 @@ TEST_F(CsvBankLayoutTest, ARenamedHeadingRefusesNothingThatStillReads)
             SCOPED_TRACE(u.what);
             for (int wie : {0, -1, 1}) {
                 SCOPED_TRACE(wie);
-                CBankingKonto konto = Einrichten(bank, muster);
+                KontoDesFalls fall(Einrichten(bank, muster));
+                CBankingKonto& konto = fall.konto;
                 ASSERT_TRUE(Run(konto, Export(bank, Vorspann(bank, wie), u.kopf(bank), bank.umsaetze)))
                     << (m_messages.empty() ? "" : m_messages.back().str());
                 EXPECT_EQ(Stored(konto), bank.gespeichert);
@@ -877,7 +912,8 @@ TEST_F(CsvSpaltenTauschTest, ColumnsThatChangedPlacesAreRefusedHoweverRenamed)
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("tausch") + CString(std::to_string(n++).c_str()) + ".def";
-        CBankingKonto original = Einrichten(bank, muster);
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
         ASSERT_TRUE(Run(original, Sample(bank)));
         const std::vector<std::string> want = Gelesen(original);
         ASSERT_EQ(want.size(), bank.umsaetze.size());
@@ -906,7 +942,8 @@ TEST_F(CsvSpaltenTauschTest, ColumnsThatChangedPlacesAreRefusedHoweverRenamed)
                     const bool betrag = IsBetragSlot(slot) || (slot < 0 && NenntBetrag(bank.kopf[size_t(von)]));
                     kopf[size_t(spalte)] = u.zelle(kopf[size_t(spalte)], slot, betrag);
                 }
-                CBankingKonto konto = Einrichten(bank, muster);
+                KontoDesFalls fall(Einrichten(bank, muster));
+                CBankingKonto& konto = fall.konto;
                 if (Run(konto, Export(bank, bank.vorspann, kopf, umsaetze))) {
                     EXPECT_EQ(Gelesen(konto), want);
                     continue;
@@ -1091,7 +1128,8 @@ TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAsBanksNameItIsStillRead)
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("name") + CString(std::to_string(n++).c_str()) + ".def";
-        CBankingKonto original = Einrichten(bank, muster);
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
         ASSERT_TRUE(Run(original, Sample(bank)));
         const std::vector<std::string> want = Gelesen(original);
         for (const auto& [slot, liste] : namen) {
@@ -1108,7 +1146,8 @@ TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAsBanksNameItIsStillRead)
                 ++versucht;
                 Zellen kopf = bank.kopf;
                 kopf[size_t(spalte)] = name;
-                CBankingKonto konto = Einrichten(bank, muster);
+                KontoDesFalls fall(Einrichten(bank, muster));
+                CBankingKonto& konto = fall.konto;
                 EXPECT_TRUE(Run(konto, Export(bank, bank.vorspann, kopf, bank.umsaetze)))
                     << (m_messages.empty() ? "" : m_messages[0].str());
                 EXPECT_EQ(Gelesen(konto), want);
@@ -1327,7 +1366,8 @@ TEST_F(CsvSpaltenTauschTest, AColumnExchangedWithOneOfItsKindIsRefusedOrReadAsBe
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("sorte") + CString(std::to_string(n++).c_str()) + ".def";
-        CBankingKonto original = Einrichten(bank, muster);
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
         ASSERT_TRUE(Run(original, Sample(bank)));
         const std::vector<std::string> want = Gelesen(original);
         ASSERT_EQ(want.size(), bank.umsaetze.size());
@@ -1364,7 +1404,8 @@ TEST_F(CsvSpaltenTauschTest, AColumnExchangedWithOneOfItsKindIsRefusedOrReadAsBe
                     kopf[size_t(a)] = ueberA;
                     kopf[size_t(b)] = ueberB;
                     ++versucht;
-                    CBankingKonto konto = Einrichten(bank, muster);
+                    KontoDesFalls fall(Einrichten(bank, muster));
+                    CBankingKonto& konto = fall.konto;
                     if (Run(konto, Export(bank, bank.vorspann, kopf, umsaetze))) {
                         EXPECT_EQ(Gelesen(konto), want) << (m_messages.empty() ? "" : m_messages[0].str());
                         gleich += !verschieden;
@@ -1403,7 +1444,8 @@ TEST_F(CsvSpaltenTauschTest, ColumnsOfAKindRenamedAtOnceForWhatTheyHoldAreRead)
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("beide") + CString(std::to_string(n++).c_str()) + ".def";
-        CBankingKonto original = Einrichten(bank, muster);
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
         ASSERT_TRUE(Run(original, Sample(bank)));
         const std::vector<std::string> want = Gelesen(original);
         for (const auto& [slot, a] : bank.spalten) {
@@ -1425,7 +1467,8 @@ TEST_F(CsvSpaltenTauschTest, ColumnsOfAKindRenamedAtOnceForWhatTheyHoldAreRead)
                     Zellen kopf = bank.kopf;
                     kopf[size_t(a)] = ueberA;
                     kopf[size_t(b)] = ueberB;
-                    CBankingKonto konto = Einrichten(bank, muster);
+                    KontoDesFalls fall(Einrichten(bank, muster));
+                    CBankingKonto& konto = fall.konto;
                     EXPECT_TRUE(Run(konto, Export(bank, bank.vorspann, kopf, bank.umsaetze)))
                         << (m_messages.empty() ? "" : m_messages[0].str());
                     EXPECT_EQ(Gelesen(konto), want);
@@ -1444,7 +1487,8 @@ TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAloneIsRead)
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("allein") + CString(std::to_string(n++).c_str()) + ".def";
-        CBankingKonto original = Einrichten(bank, muster);
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
         ASSERT_TRUE(Run(original, Sample(bank)));
         const std::vector<std::string> want = Gelesen(original);
         for (const auto& [slot, spalte] : bank.spalten) {
@@ -1460,7 +1504,8 @@ TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAloneIsRead)
                 ++versucht;
                 Zellen kopf = bank.kopf;
                 kopf[size_t(spalte)] = name;
-                CBankingKonto konto = Einrichten(bank, muster);
+                KontoDesFalls fall(Einrichten(bank, muster));
+                CBankingKonto& konto = fall.konto;
                 EXPECT_TRUE(Run(konto, Export(bank, bank.vorspann, kopf, bank.umsaetze)))
                     << (m_messages.empty() ? "" : m_messages[0].str());
                 EXPECT_EQ(Gelesen(konto), want);
