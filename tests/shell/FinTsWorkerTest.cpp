@@ -4,6 +4,7 @@
 // fetch point, and the next run recognises every one of them.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "ShellFixture.h"
@@ -193,39 +194,79 @@ TEST_F(FinTsWorkerTest, SynchronisesFetchesAndRecognisesWhatIsStored)
 // read as the first's to the second pass (the test below).
 TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
 {
+    // Every pair at an amount of its own, all in one statement: the checks
+    // compare the turnovers of a day and amount among themselves, so that
+    // the pairs do not meet, and one fetch serves them all.
+    const std::vector<ZweiUmsaetze>& paare = GetZweiUmsaetze();
+    const auto cents = [](size_t k) { return 7700 + 100 * (long long)k; };
     for (const char* format : {"940", "camt"}) {
         bank.statementFormat = format;
-        const auto seite = [format](const std::vector<ZweiUmsaetzeText>& umsaetze) {
-            return std::string(format) == "camt" ? ZweiUmsaetzeCamt(umsaetze, &Cp1252ToUtf8)
-                                                 : ZweiUmsaetzeMt940(umsaetze);
-        };
-        for (const ZweiUmsaetze& paar : GetZweiUmsaetze()) {
-            for (int fall = 0; fall < 8; ++fall) {
-                const bool umgekehrt = fall & 1, mitErstem = fall & 2, frueher = fall & 4;
-                if (!mitErstem && LesenSichGleich(paar))
+        const bool camt = std::string(format) == "camt";
+        // The statement of the pairs \p dabei, each pair's turnovers given
+        // by \p umsaetze: MT940 a statement for each pair, camt their
+        // entries in one report.
+        const auto seite = [&](const std::vector<size_t>& dabei,
+                               const std::function<std::vector<ZweiUmsaetzeText>(size_t)>& umsaetze) {
+            std::string s;
+            for (const size_t k : dabei) {
+                if (!camt) {
+                    s += ZweiUmsaetzeMt940(umsaetze(k), cents(k));
                     continue;
-                SCOPED_TRACE(std::string(paar.what) + ", " + format + (umgekehrt ? ", the second first" : "") +
-                             (mitErstem ? ", with the first again" : "") +
-                             (frueher ? ", the first stored by an earlier version" : ""));
-                const ZweiUmsaetzeText x(paar.feld, umgekehrt ? paar.b : paar.a);
-                const ZweiUmsaetzeText y(paar.feld, umgekehrt ? paar.a : paar.b);
-                const DWORD id = AddKonto(format);
-                CBankingKonto konto;
-                ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
-                CString fehler;
-                bank.pages = {seite({x})};
-                EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
-                if (frueher)
-                    for (CBankingItem t : Umsaetze(id)) {
-                        t.m_lesart = 0;
-                        EXPECT_TRUE(GetMainStore().SaveRecord(t));
-                    }
-                bank.pages = {seite(mitErstem ? std::vector{x, y} : std::vector{y})};
-                konto.m_abrufDatum = CDatum(1, 12, 2025);   // asked from the pair's day
-                EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
-                const std::vector<CBankingItem> stored = Umsaetze(id);
-                ASSERT_EQ(stored.size(), 2u);
-                EXPECT_NE(Feld(stored[0], paar.feld), Feld(stored[1], paar.feld));
+                }
+                const std::string dokument = ZweiUmsaetzeCamt(umsaetze(k), &Cp1252ToUtf8, cents(k));
+                if (s.empty()) {
+                    s = dokument;
+                    continue;
+                }
+                const size_t von = dokument.find("<Ntry>"), bis = dokument.rfind("</Ntry>\n") + 8;
+                s.insert(s.rfind("</Rpt>"), dokument, von, bis - von);
+            }
+            return s;
+        };
+        for (int fall = 0; fall < 8; ++fall) {
+            const bool umgekehrt = fall & 1, mitErstem = fall & 2, frueher = fall & 4;
+            SCOPED_TRACE(std::string(format) + (umgekehrt ? ", the second first" : "") +
+                         (mitErstem ? ", with the first again" : "") +
+                         (frueher ? ", the first stored by an earlier version" : ""));
+            // The second alone: not the pairs that read alike (the test below).
+            std::vector<size_t> dabei;
+            for (size_t k = 0; k < paare.size(); ++k)
+                if (mitErstem || !LesenSichGleich(paare[k]))
+                    dabei.push_back(k);
+            const auto x = [&](size_t k) {
+                return ZweiUmsaetzeText(paare[k].feld, umgekehrt ? paare[k].b : paare[k].a);
+            };
+            const auto y = [&](size_t k) {
+                return ZweiUmsaetzeText(paare[k].feld, umgekehrt ? paare[k].a : paare[k].b);
+            };
+            const DWORD id = AddKonto(format);
+            CBankingKonto konto;
+            ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+            CString fehler;
+            bank.pages = {seite(dabei, [&](size_t k) { return std::vector{x(k)}; })};
+            EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+            if (frueher)
+                for (CBankingItem t : Umsaetze(id)) {
+                    t.m_lesart = 0;
+                    EXPECT_TRUE(GetMainStore().SaveRecord(t));
+                }
+            bank.pages = {seite(dabei, [&](size_t k) {
+                return mitErstem ? std::vector{x(k), y(k)} : std::vector{y(k)};
+            })};
+            konto.m_abrufDatum = CDatum(1, 12, 2025);   // asked from the pairs' day
+            EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+            const std::vector<CBankingItem> stored = Umsaetze(id);
+            EXPECT_EQ(stored.size(), 2 * dabei.size());
+            for (const size_t k : dabei) {
+                SCOPED_TRACE(paare[k].what);
+                std::vector<std::string> felder;
+                for (const CBankingItem& t : stored)
+                    if (t.m_betrag == -cents(k))
+                        felder.push_back(Feld(t, paare[k].feld));
+                EXPECT_EQ(felder.size(), 2u);
+                if (felder.size() == 2) {
+                    EXPECT_NE(felder[0], felder[1]);
+                }
             }
         }
     }
