@@ -3,9 +3,12 @@
 // its statement pages land as new transactions with balance, currency and
 // fetch point, and the next run recognises every one of them.
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "ShellFixture.h"
 
@@ -547,6 +550,85 @@ TEST_F(FinTsWorkerTest, FetchPointMovesOnlyWithTheStoredStatement)
     int32_t saldo = 0;
     EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
     EXPECT_EQ(saldo, 123456);
+}
+
+/// An MT940 statement of turnovers \p von to \p bis - 1, each of a day,
+/// amount and purpose of its own, in statements of up to 997 turnovers.
+std::string VieleUmsaetzeMt940(int von, int bis)
+{
+    std::string s;
+    char line[128];
+    for (int i = von, auszug = 1; i < bis; ++auszug) {
+        s += ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:" + std::to_string(auszug) +
+             "\r\n:60F:C250101EUR0,00\r\n";
+        int summe = 0;
+        for (int k = 0; k < 997 && i < bis; ++k, ++i) {
+            std::snprintf(line, sizeof line, ":61:25%02d%02dC%d,00NMSCNONREF\r\n:86:166?20Zahlung %d?32Kunde %d\r\n",
+                          1 + i / 28 % 12, 1 + i % 28, 1 + k % 9, i, k % 13);
+            s += line;
+            summe += 1 + k % 9;
+        }
+        s += ":62F:C251231EUR" + std::to_string(summe) + ",00\r\n-\r\n";
+    }
+    return s;
+}
+
+// "Abbrechen" at each place where the worker looks for it once the
+// statement is fetched (the flag the dialog's button sets): the run ends
+// there, as cancelled and without an error; nothing of the statement is
+// stored, the fetch point and the balance stay as they were. The same
+// statement not cancelled then stores its new turnovers. The statement
+// brings more turnovers, and the book holds more, than the worker makes
+// records of or visits between two looks.
+TEST_F(FinTsWorkerTest, ACancelAtEachPlaceAfterTheFetchStoresNothing)
+{
+    constexpr int kGespeichert = 4100, kNeu = 10;
+    const DWORD id = AddKonto();
+    CBankingKonto konto;
+    ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+    CString fehler;
+    bank.pages = {VieleUmsaetzeMt940(0, kGespeichert)};
+    ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+    ASSERT_EQ(Umsaetze(id).size(), size_t(kGespeichert));
+    bank.pages = {VieleUmsaetzeMt940(0, kGespeichert + kNeu)};
+    using Halt = CBankingRun::Halt;
+    const std::pair<Halt, const char*> kHalte[] = {
+        {Halt::Abruf, "after the exchange"},
+        {Halt::Umsaetze, "while the turnovers become records"},
+        {Halt::Gespeicherte, "while the stored ones are visited"},
+        {Halt::Frueher, "after the earlier readings"},
+        {Halt::Aehnlich, "after the second pass"},
+    };
+    for (const auto& [halt, what] : kHalte) {
+        SCOPED_TRACE(what);
+        konto.m_abrufDatum = CDatum(1, 3, 2025);
+        konto.m_salden.RemoveAll();
+        konto.SetSessionPin("pin+9:x");
+        CBankingRun run;
+        run.Konto = &konto;
+        bool erreicht = false;
+        std::vector<Halt> danach;
+        run.VorHalt = [&, halt = halt](Halt h) {
+            if (run.Abbruch) {
+                danach.push_back(h);
+            } else if (h == halt) {
+                erreicht = true;
+                run.Abbruch = true;
+            }
+        };
+        CFinApi api;
+        api.SetPlainHttpForLoopback(true);
+        FinTsWorker(run, api);
+        EXPECT_TRUE(erreicht);
+        EXPECT_TRUE(danach.empty());
+        EXPECT_FALSE(run.Fehler) << run.FehlerText.GetString();
+        EXPECT_EQ(Umsaetze(id).size(), size_t(kGespeichert));
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+        EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    }
+    ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+    EXPECT_EQ(Umsaetze(id).size(), size_t(kGespeichert + kNeu));
+    EXPECT_EQ(konto.m_abrufDatum, GetToday());
 }
 
 // A camt.052 reader that makes of each document as many turnovers as its
