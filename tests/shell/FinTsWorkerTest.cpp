@@ -28,6 +28,7 @@
 #include "tests/banking/AchtUmsaetze.h"
 #include "tests/banking/ZweiUmsaetze.h"
 #include "tests/fints/FakeFinBank.h"
+#include "tests/foundation/AllocationWatch.h"
 
 namespace {
 
@@ -629,6 +630,103 @@ TEST_F(FinTsWorkerTest, ACancelAtEachPlaceAfterTheFetchStoresNothing)
     ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
     EXPECT_EQ(Umsaetze(id).size(), size_t(kGespeichert + kNeu));
     EXPECT_EQ(konto.m_abrufDatum, GetToday());
+}
+
+// The readings of earlier versions cost only where a book needs them: an
+// entry of the page is read again only for a turnover that no stored line
+// equals, and as the versions before the reading marks read it only where
+// a line they stored waits for it. Each page holds an entry of many small
+// elements (which today's reader passes over, but a reading again would
+// build) beside or as the one whose turnover a line of an earlier reading
+// waits for: that line takes it by its reading, nothing new is stored, and
+// what the worker builds from the fetch on to its second pass stays far
+// below what reading the large entry again takes.
+TEST_F(FinTsWorkerTest, AnEntryIsReadAgainOnlyWhereALineOfItsReadingWaitsForIt)
+{
+    bank.statementFormat = "camt";
+    const auto eintrag = [](const char* betrag, const std::string& ustrd, const std::string& mehr) {
+        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+               "<BookgDt><Dt>2025-03-11</Dt></BookgDt><NtryDtls><TxDtls><RltdPties><Cdtr><Pty><Nm>Verein</Nm></Pty>"
+               "</Cdtr><CdtrAcct><Id><IBAN>DE44500105175407324931</IBAN></Id></CdtrAcct></RltdPties>" + mehr +
+               "<RmtInf><Ustrd>" + ustrd + "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n";
+    };
+    const auto bericht = [](const std::string& eintraege, const char* encoding = "UTF-8") {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n"
+               "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"><BkToCstmrAcctRpt><GrpHdr>"
+               "<MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id><IBAN>DE02100999010001234567</IBAN></Id></Acct>\n" +
+               eintraege + "</Rpt></BkToCstmrAcctRpt></Document>\n";
+    };
+    std::string gross = "<AddtlTxInf>";
+    for (int i = 0; i < 100000; ++i)
+        gross += "<a/>";
+    gross += "</AddtlTxInf>";
+    const std::string miete = eintrag("1.50", "Miete M&auml;rz", gross);
+    struct Case {
+        const char* what;
+        std::string zuerst;       // a page fetched first, whose turnovers this version stores
+        std::string seite;
+        int32_t betrag;           // the line an earlier reading stored: amount,
+        const char* verwendung;   // purpose as it read it,
+        int32_t lesart;           // its mark
+    };
+    const Case kCases[] = {
+        {"beside an entry a line of this version equals", bericht(miete),
+         bericht(miete + eintrag("1.50", "Abschlag M&auml;rz", "")), -150, "Abschlag M rz", 0},
+        {"as an entry only a line of the version before waits for", "",
+         bericht(eintrag("7.77", "Beitrag 10 \xA4", gross), "ISO-8859-15"), -777, "Beitrag 10 \xA4",
+         CBankingItem::kLesartCamtLatin1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const DWORD id = AddKonto("camt");
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        CString fehler;
+        if (!c.zuerst.empty()) {
+            bank.pages = {c.zuerst};
+            ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        }
+        // As that version read the entry and stored it.
+        XJsonValue record;
+        record.SetMemberString("type", "umsatz");
+        record.SetMemberString("indikator", "DBIT");
+        record.SetMemberInt("betrag", c.betrag);
+        record.SetMemberString("waehrung", "EUR");
+        record.SetMemberBool("haben", false);
+        record.SetMemberString("datum", "2025-03-11");
+        record.SetMemberString("zahlerkto", "DE44500105175407324931");
+        record.SetMemberString("auftraggeber", "Verein");
+        record.SetMemberString("verwendung", c.verwendung);
+        FinUmsatz alt;
+        CamtRecordToFinUmsatz(record, alt);
+        CBankingItem gespeichert;
+        FinUmsatzToBankingItem(alt, gespeichert);
+        gespeichert.m_kontoId = int32_t(id);
+        gespeichert.m_quelle = CBankingItem::QUELLE_FINTS;
+        gespeichert.m_lesart = c.lesart;
+        ASSERT_TRUE(GetMainStore().InsertRecord(gespeichert, true));
+        const size_t vorher = Umsaetze(id).size();
+
+        bank.pages = {c.seite};
+        konto.SetSessionPin("pin+9:x");
+        CBankingRun run;
+        run.Konto = &konto;
+        size_t abgerufen = 0, gebaut = 0;
+        AllocationWatch watch;
+        run.VorHalt = [&](CBankingRun::Halt h) {
+            if (h == CBankingRun::Halt::Abruf)
+                abgerufen = watch.Bytes();
+            else if (h == CBankingRun::Halt::Frueher)
+                gebaut = watch.Bytes() - abgerufen;
+        };
+        CFinApi api;
+        api.SetPlainHttpForLoopback(true);
+        FinTsWorker(run, api);
+        EXPECT_FALSE(run.Fehler) << run.FehlerText.GetString();
+        EXPECT_EQ(Umsaetze(id).size(), vorher);   // the waiting line took its turnover
+        EXPECT_GT(gebaut, 0u);
+        EXPECT_LT(gebaut, size_t(2) << 20);        // the large entry's tree alone takes 3 MB
+    }
 }
 
 // A camt.052 reader that makes of each document as many turnovers as its
