@@ -553,8 +553,8 @@ TEST_F(FinTsWorkerTest, FetchPointMovesOnlyWithTheStoredStatement)
     EXPECT_EQ(saldo, 123456);
 }
 
-/// An MT940 statement of turnovers \p von to \p bis - 1, each of a day,
-/// amount and purpose of its own, in statements of up to 997 turnovers.
+/// An MT940 statement of turnovers \p von to \p bis - 1 over the days of
+/// 2025, each with a purpose of its own, in statements of up to 997.
 std::string VieleUmsaetzeMt940(int von, int bis)
 {
     std::string s;
