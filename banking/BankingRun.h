@@ -48,6 +48,15 @@ public:
     /// Shows the worker's current step; called on the worker's thread.
     std::function<void(const CString& heading)> SetHeading;
 
+    /// Where the FinTS worker looks at Abbruch once the statement is
+    /// fetched: after the exchange, while the turnovers become records,
+    /// while the stored ones are visited, after the earlier readings and
+    /// after the second pass.
+    enum class Halt { Abruf, Umsaetze, Gespeicherte, Frueher, Aehnlich };
+    /// Tests only: called on the worker's thread at each of those looks,
+    /// just before it, so that a test can cancel exactly there.
+    std::function<void(Halt halt)> VorHalt;
+
     /// The most PayPal transactions a run collects that are not stored yet.
     static int s_paypalLimit;
     /// The most pages a PayPal run asks for: as many as kMaxAuszugUmsaetze

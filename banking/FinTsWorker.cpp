@@ -322,9 +322,15 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         failed();
         return;
     }
+    // Whether the run is cancelled, looked at \p halt.
+    const auto abgebrochen = [&run](CBankingRun::Halt halt) {
+        if (run.VorHalt)
+            run.VorHalt(halt);
+        return run.Abbruch.load();
+    };
     // Cancelled after the last exchange: nothing of it is stored, the
     // fetch point stays.
-    if (run.Abbruch)
+    if (abgebrochen(CBankingRun::Halt::Abruf))
         return;
     daten.SaveToList(konto.m_finTsDaten);
 
@@ -338,7 +344,7 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     neue.reserve(size_t(umsaetze.count));
     for (int i = 0; i < umsaetze.count; ++i) {
         // Cancelled from here on: nothing of the fetch is stored.
-        if (i % 4096 == 4095 && run.Abbruch)
+        if (i % 4096 == 4095 && abgebrochen(CBankingRun::Halt::Umsaetze))
             return;
         const FinUmsatz& u = umsaetze[i];
         if (u.kind != 2 || u.date.IsEmpty())
@@ -374,7 +380,7 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         abgleich.SetFruehereBis(CBankingItem::kLesartZweckJson);
     CBankingItem t;
     for (size_t gelesen = 1; t.ReadNext(); ++gelesen) {
-        if (gelesen % 4096 == 0 && run.Abbruch)
+        if (gelesen % 4096 == 0 && abgebrochen(CBankingRun::Halt::Gespeicherte))
             return;
         if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != konto.GetId())
             continue;
@@ -393,11 +399,11 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         LiesFrueher(umsaetze, geholt, daten.m_waehrung, abgleich, run.Abbruch);
     umsaetze.camt = std::vector<CString>();
     // Cancelled while they were read: nothing of the fetch is stored.
-    if (run.Abbruch)
+    if (abgebrochen(CBankingRun::Halt::Frueher))
         return;
     // What is still without its turnover came again in another shape.
     abgleich.AbgleichenAehnlich();
-    if (run.Abbruch)
+    if (abgebrochen(CBankingRun::Halt::Aehnlich))
         return;
     umsaetze.mt940 = std::string();
     const std::vector<bool>& bekannt = abgleich.GetBekannt();

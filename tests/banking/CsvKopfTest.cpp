@@ -725,21 +725,97 @@ protected:
     std::vector<int> m_zeilen;
 };
 
+namespace csvkopftest {
+
+/// The account of one case: when the case ends, the transactions it
+/// stored are deleted, and the account too where it was set up for the
+/// case alone, so that the data file holds no more than it did before and
+/// a case costs alike however many came before it (the import and the look
+/// at what it stored read every transaction stored).
+class KontoDesFalls {
+public:
+    /// \p konto is stored; with \p eigenes it goes with the case.
+    explicit KontoDesFalls(CBankingKonto konto, bool eigenes = true) : konto(std::move(konto)), m_eigenes(eigenes) {}
+    ~KontoDesFalls()
+    {
+        // Within one open of the store: one write to the disk for all.
+        if (!GetMainStore().Open()) {
+            ADD_FAILURE() << "the data file does not open";
+            return;
+        }
+        std::vector<CBankingItem> weg;
+        CBankingItem t;
+        while (t.ReadNext())
+            if (DWORD(t.m_kontoId) == konto.GetId())
+                weg.push_back(t);
+        for (CBankingItem& w : weg) {
+            w.SetStatus(0);
+            EXPECT_TRUE(GetMainStore().SaveRecord(w));
+        }
+        CBankingKonto gespeichert;
+        if (m_eigenes && GetMainStore().LoadRecord(gespeichert, konto.GetId())) {
+            gespeichert.SetStatus(0);
+            EXPECT_TRUE(GetMainStore().SaveRecord(gespeichert));
+        }
+        GetMainStore().Close();
+    }
+    KontoDesFalls(const KontoDesFalls&) = delete;
+    KontoDesFalls& operator=(const KontoDesFalls&) = delete;
+
+    CBankingKonto konto;   // as it was set up; the case's import changes it
+
+private:
+    bool m_eigenes;
+};
+
+/// The data file held open over a test of many cases: what the cases write
+/// reaches the disk once, when the test ends, not at the end of every
+/// write. The cases are about headings, not the disk.
+class DatenDateiOffen {
+public:
+    DatenDateiOffen() : m_offen(GetMainStore().Open()) { EXPECT_TRUE(m_offen); }
+    ~DatenDateiOffen()
+    {
+        if (m_offen)
+            GetMainStore().Close();
+    }
+    DatenDateiOffen(const DatenDateiOffen&) = delete;
+    DatenDateiOffen& operator=(const DatenDateiOffen&) = delete;
+
+private:
+    bool m_offen;
+};
+
+/// A new account set up as \p vorlage was when it was set up: its
+/// definition, over the sample the set-up left (which stays as it is). The
+/// cases of a layout take their turns in it, each with the account as set
+/// up: the import reads the account it is given, not its stored record.
+CBankingKonto WieEingerichtet(CBankingKonto vorlage)
+{
+    EXPECT_TRUE(GetMainStore().InsertRecord(vorlage, true));
+    return vorlage;
+}
+
+}  // namespace csvkopftest
+
 // Every bank's next export, its heading renamed as banks do and its
 // preamble a line shorter or longer than the sample's, comes in whole:
 // each transaction stored once, none taken for the heading, no line told
 // as one that gave no transaction.
 TEST_F(CsvBankLayoutTest, ARenamedHeadingRefusesNothingThatStillReads)
 {
+    const DatenDateiOffen offen;
     int n = 0;
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("muster") + CString(std::to_string(n++).c_str()) + ".def";
+        const KontoDesFalls vorlage(Einrichten(bank, muster));
         for (const Umbenennung& u : kUmbenennungen) {
             SCOPED_TRACE(u.what);
             for (int wie : {0, -1, 1}) {
                 SCOPED_TRACE(wie);
-                CBankingKonto konto = Einrichten(bank, muster);
+                KontoDesFalls fall(vorlage.konto, false);
+                CBankingKonto& konto = fall.konto;
                 ASSERT_TRUE(Run(konto, Export(bank, Vorspann(bank, wie), u.kopf(bank), bank.umsaetze)))
                     << (m_messages.empty() ? "" : m_messages.back().str());
                 EXPECT_EQ(Stored(konto), bank.gespeichert);
@@ -935,11 +1011,14 @@ protected:
 // nothing is ever stored under another column.
 TEST_F(CsvSpaltenTauschTest, ColumnsThatChangedPlacesAreRefusedHoweverRenamed)
 {
+    const DatenDateiOffen offen;
     int n = 0, abgelehnt = 0, genannt = 0;
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("tausch") + CString(std::to_string(n++).c_str()) + ".def";
-        CBankingKonto original = Einrichten(bank, muster);
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
+        const KontoDesFalls faelle(WieEingerichtet(original));   // as set up, before its import
         ASSERT_TRUE(Run(original, Sample(bank)));
         const std::vector<std::string> want = Gelesen(original);
         ASSERT_EQ(want.size(), bank.umsaetze.size());
@@ -968,7 +1047,8 @@ TEST_F(CsvSpaltenTauschTest, ColumnsThatChangedPlacesAreRefusedHoweverRenamed)
                     const bool betrag = IsBetragSlot(slot) || (slot < 0 && NenntBetrag(bank.kopf[size_t(von)]));
                     kopf[size_t(spalte)] = u.zelle(kopf[size_t(spalte)], slot, betrag);
                 }
-                CBankingKonto konto = Einrichten(bank, muster);
+                KontoDesFalls fall(faelle.konto, false);
+                CBankingKonto& konto = fall.konto;
                 if (Run(konto, Export(bank, bank.vorspann, kopf, umsaetze))) {
                     EXPECT_EQ(Gelesen(konto), want);
                     continue;
@@ -1137,6 +1217,7 @@ TEST_F(CsvSpaltenTauschTest, WithoutItsSampleUnreadableLinesOfItsOwnLayoutAreNam
 // column's of the sample is not tried.
 TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAsBanksNameItIsStillRead)
 {
+    const DatenDateiOffen offen;
     const std::pair<int, std::vector<std::string>> namen[] = {
         {CsvFormat::SLOT_DATUM, {"Buchungsdatum", "Buchungstag", "Datum", "Buchung"}},
         {CsvFormat::SLOT_BETRAG,
@@ -1153,7 +1234,9 @@ TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAsBanksNameItIsStillRead)
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("name") + CString(std::to_string(n++).c_str()) + ".def";
-        CBankingKonto original = Einrichten(bank, muster);
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
+        const KontoDesFalls faelle(WieEingerichtet(original));   // as set up, before its import
         ASSERT_TRUE(Run(original, Sample(bank)));
         const std::vector<std::string> want = Gelesen(original);
         for (const auto& [slot, liste] : namen) {
@@ -1170,7 +1253,8 @@ TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAsBanksNameItIsStillRead)
                 ++versucht;
                 Zellen kopf = bank.kopf;
                 kopf[size_t(spalte)] = name;
-                CBankingKonto konto = Einrichten(bank, muster);
+                KontoDesFalls fall(faelle.konto, false);
+                CBankingKonto& konto = fall.konto;
                 EXPECT_TRUE(Run(konto, Export(bank, bank.vorspann, kopf, bank.umsaetze)))
                     << (m_messages.empty() ? "" : m_messages[0].str());
                 EXPECT_EQ(Gelesen(konto), want);
@@ -1385,11 +1469,14 @@ TEST(CsvKopfArten, EveryHeadingOfTheBanksIsReadForWhatItNames)
 // export stores.
 TEST_F(CsvSpaltenTauschTest, AColumnExchangedWithOneOfItsKindIsRefusedOrReadAsBefore)
 {
+    const DatenDateiOffen offen;
     int n = 0, versucht = 0, abgelehnt = 0, genannt = 0, gleich = 0;
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("sorte") + CString(std::to_string(n++).c_str()) + ".def";
-        CBankingKonto original = Einrichten(bank, muster);
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
+        const KontoDesFalls faelle(WieEingerichtet(original));   // as set up, before its import
         ASSERT_TRUE(Run(original, Sample(bank)));
         const std::vector<std::string> want = Gelesen(original);
         ASSERT_EQ(want.size(), bank.umsaetze.size());
@@ -1426,7 +1513,8 @@ TEST_F(CsvSpaltenTauschTest, AColumnExchangedWithOneOfItsKindIsRefusedOrReadAsBe
                     kopf[size_t(a)] = ueberA;
                     kopf[size_t(b)] = ueberB;
                     ++versucht;
-                    CBankingKonto konto = Einrichten(bank, muster);
+                    KontoDesFalls fall(faelle.konto, false);
+                    CBankingKonto& konto = fall.konto;
                     if (Run(konto, Export(bank, bank.vorspann, kopf, umsaetze))) {
                         EXPECT_EQ(Gelesen(konto), want) << (m_messages.empty() ? "" : m_messages[0].str());
                         gleich += !verschieden;
@@ -1461,11 +1549,14 @@ TEST_F(CsvSpaltenTauschTest, AColumnExchangedWithOneOfItsKindIsRefusedOrReadAsBe
 // sample's name of another column is not tried.
 TEST_F(CsvSpaltenTauschTest, ColumnsOfAKindRenamedAtOnceForWhatTheyHoldAreRead)
 {
+    const DatenDateiOffen offen;
     int n = 0, versucht = 0;
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("beide") + CString(std::to_string(n++).c_str()) + ".def";
-        CBankingKonto original = Einrichten(bank, muster);
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
+        const KontoDesFalls faelle(WieEingerichtet(original));   // as set up, before its import
         ASSERT_TRUE(Run(original, Sample(bank)));
         const std::vector<std::string> want = Gelesen(original);
         for (const auto& [slot, a] : bank.spalten) {
@@ -1487,7 +1578,8 @@ TEST_F(CsvSpaltenTauschTest, ColumnsOfAKindRenamedAtOnceForWhatTheyHoldAreRead)
                     Zellen kopf = bank.kopf;
                     kopf[size_t(a)] = ueberA;
                     kopf[size_t(b)] = ueberB;
-                    CBankingKonto konto = Einrichten(bank, muster);
+                    KontoDesFalls fall(faelle.konto, false);
+                    CBankingKonto& konto = fall.konto;
                     EXPECT_TRUE(Run(konto, Export(bank, bank.vorspann, kopf, bank.umsaetze)))
                         << (m_messages.empty() ? "" : m_messages[0].str());
                     EXPECT_EQ(Gelesen(konto), want);
@@ -1502,11 +1594,14 @@ TEST_F(CsvSpaltenTauschTest, ColumnsOfAKindRenamedAtOnceForWhatTheyHoldAreRead)
 // for its field and with words of no field: read as the sample reads.
 TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAloneIsRead)
 {
+    const DatenDateiOffen offen;
     int n = 0, versucht = 0;
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("allein") + CString(std::to_string(n++).c_str()) + ".def";
-        CBankingKonto original = Einrichten(bank, muster);
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
+        const KontoDesFalls faelle(WieEingerichtet(original));   // as set up, before its import
         ASSERT_TRUE(Run(original, Sample(bank)));
         const std::vector<std::string> want = Gelesen(original);
         for (const auto& [slot, spalte] : bank.spalten) {
@@ -1522,7 +1617,8 @@ TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAloneIsRead)
                 ++versucht;
                 Zellen kopf = bank.kopf;
                 kopf[size_t(spalte)] = name;
-                CBankingKonto konto = Einrichten(bank, muster);
+                KontoDesFalls fall(faelle.konto, false);
+                CBankingKonto& konto = fall.konto;
                 EXPECT_TRUE(Run(konto, Export(bank, bank.vorspann, kopf, bank.umsaetze)))
                     << (m_messages.empty() ? "" : m_messages[0].str());
                 EXPECT_EQ(Gelesen(konto), want);

@@ -1848,10 +1848,9 @@ TEST_F(UmsatzImportTest, StatementFilesBeyondTheLimitsAreRefusedWhole)
 }
 
 // Files right at the limits import whole: every transaction of a CSV file
-// of kMaxAuszugZeilen lines, and those of a file of kMaxAuszugBytes; and
-// the limit counts records: a CSV file or a PayPal export of as many
-// records, some of several lines, which makes the file thousands of lines
-// longer, imports whole too.
+// of kMaxAuszugZeilen lines, and those of a file of kMaxAuszugBytes. Each
+// file of these tests is imported into a data file of its own: a second
+// one would read the first one's transactions too, and take as long again.
 TEST_F(UmsatzImportTest, CsvFilesAtTheLimitsImportWhole)
 {
     int umsaetze = 0;
@@ -1859,18 +1858,6 @@ TEST_F(UmsatzImportTest, CsvFilesAtTheLimitsImportWhole)
     ASSERT_TRUE(Run(m_konto, WriteFile("voll.csv", csv)));
     EXPECT_EQ(m_neue, umsaetze);
     EXPECT_EQ(LimitCountStored(m_konto.GetId()), umsaetze);
-    CBankingKonto notizen = AddBankKonto(CBankingKonto::ART_CSV, "Notizen");
-    notizen.m_csvImport = m_konto.m_csvImport;
-    const std::string mehrzeilig = LimitCsv(kMaxAuszugZeilen, "\r\n", true, &umsaetze, 20);
-    ASSERT_GT(std::count(mehrzeilig.begin(), mehrzeilig.end(), '\n'), kMaxAuszugZeilen + 20000);
-    ASSERT_TRUE(Run(notizen, WriteFile("notizen.csv", mehrzeilig)));
-    EXPECT_EQ(m_neue, umsaetze);
-    EXPECT_EQ(LimitCountStored(notizen.GetId()), umsaetze);
-    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
-    pp.m_paypalDatei = 1;
-    ASSERT_TRUE(Run(pp, WriteFile("Download.csv", LimitPaypal(kMaxAuszugZeilen - 1, 20))));
-    EXPECT_EQ(m_neue, kMaxAuszugZeilen - 1);
-    EXPECT_EQ(LimitCountStored(pp.GetId()), kMaxAuszugZeilen - 1);
     CBankingKonto gross = AddBankKonto(CBankingKonto::ART_CSV, "CSV 2");
     gross.m_csvImport = m_konto.m_csvImport;
     const CString path = m_folders.Path("gross.csv");
@@ -1878,6 +1865,28 @@ TEST_F(UmsatzImportTest, CsvFilesAtTheLimitsImportWhole)
     ASSERT_TRUE(Run(gross, path));
     EXPECT_EQ(m_neue, 3);
     EXPECT_EQ(LimitCountStored(gross.GetId()), 3);
+}
+
+// The limit counts records: a CSV file of as many records, some of several
+// lines, which makes the file thousands of lines longer, imports whole.
+TEST_F(UmsatzImportTest, ACsvFileOfAsManyRecordsOfSeveralLinesImportsWhole)
+{
+    int umsaetze = 0;
+    const std::string mehrzeilig = LimitCsv(kMaxAuszugZeilen, "\r\n", true, &umsaetze, 20);
+    ASSERT_GT(std::count(mehrzeilig.begin(), mehrzeilig.end(), '\n'), kMaxAuszugZeilen + 20000);
+    ASSERT_TRUE(Run(m_konto, WriteFile("notizen.csv", mehrzeilig)));
+    EXPECT_EQ(m_neue, umsaetze);
+    EXPECT_EQ(LimitCountStored(m_konto.GetId()), umsaetze);
+}
+
+// So does a PayPal export of as many records, some of several lines.
+TEST_F(UmsatzImportTest, APaypalExportOfAsManyRecordsOfSeveralLinesImportsWhole)
+{
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    ASSERT_TRUE(Run(pp, WriteFile("Download.csv", LimitPaypal(kMaxAuszugZeilen - 1, 20))));
+    EXPECT_EQ(m_neue, kMaxAuszugZeilen - 1);
+    EXPECT_EQ(LimitCountStored(pp.GetId()), kMaxAuszugZeilen - 1);
 }
 
 // An MT940 file of kMaxAuszugUmsaetze turnovers imports whole.

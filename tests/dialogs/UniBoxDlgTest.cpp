@@ -488,8 +488,11 @@ TEST_F(UniBoxTest, WorkerThreadBoxRunsOnTheUserInterfaceThread)
         answer = ShowHtmlQuestion("Vom <b>Hintergrund</b>", "Behalten|Verwerfen", MB_YESNO | MB_ICONQUESTION);
         done = true;
     });
-    EXPECT_TRUE(TestDriver::WaitUntil([&] { return done.load(); }));
+    bool answered = TestDriver::WaitUntil([&] { return done.load(); });
+    if (!answered)
+        ClearMainWndHandler();   // a question still queued is answered: the worker ends
     worker.join();
+    ASSERT_TRUE(answered);
     EXPECT_TRUE(onUiThread);
     EXPECT_EQ(answer, IDNO);
     EXPECT_STREQ(captions[0].GetString(), "Behalten");
@@ -504,8 +507,11 @@ TEST_F(UniBoxTest, WorkerThreadBoxRunsOnTheUserInterfaceThread)
         answer = ShowHtmlMessage("<strong>Kopf</strong><br>Rumpf", MB_OK, 0);
         done = true;
     });
-    EXPECT_TRUE(TestDriver::WaitUntil([&] { return done.load(); }));
+    answered = TestDriver::WaitUntil([&] { return done.load(); });
+    if (!answered)
+        ClearMainWndHandler();
     worker2.join();
+    ASSERT_TRUE(answered);
     EXPECT_EQ(answer, IDOK);
     EXPECT_STREQ(text.GetString(), "<h1>Kopf</h1><br><br>Rumpf");
 

@@ -1,48 +1,12 @@
 #pragma once
-// What a thread allocates with new while a watch is open on it: for tests
-// that check that a step keeps no copy of what it reads, and that a flag
-// set while a library reads (at a block of a size only one step makes) is
-// seen there. It replaces the program's operator new and delete: include
-// it in one file of a test program only.
-#include <atomic>
+// The watch of what a thread allocates (AllocationWatchClass.h), with the
+// replacement of the program's operator new and delete that counts for it:
+// include it in one file of a test program only.
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
-class AllocationWatch {
-public:
-    AllocationWatch() : m_before(t_watch) { t_watch = this; }
-    ~AllocationWatch() { t_watch = m_before; }
-    AllocationWatch(const AllocationWatch&) = delete;
-    AllocationWatch& operator=(const AllocationWatch&) = delete;
-
-    /// The bytes of all blocks the thread took so far (another thread may
-    /// look at them as they grow).
-    size_t Bytes() const { return m_bytes.load(std::memory_order_relaxed); }
-    /// A block of exactly \p bytes sets \p flag.
-    void SetFlagAt(size_t bytes, std::atomic<bool>* flag)
-    {
-        m_flagAt = bytes;
-        m_flag = flag;
-    }
-
-    static void Take(size_t bytes)
-    {
-        AllocationWatch* w = t_watch;
-        if (!w)
-            return;
-        w->m_bytes.fetch_add(bytes, std::memory_order_relaxed);
-        if (w->m_flag && bytes == w->m_flagAt)
-            *w->m_flag = true;
-    }
-
-private:
-    static inline thread_local AllocationWatch* t_watch = nullptr;
-    AllocationWatch* m_before;
-    std::atomic<size_t> m_bytes{0};
-    size_t m_flagAt = 0;
-    std::atomic<bool>* m_flag = nullptr;
-};
+#include "tests/foundation/AllocationWatchClass.h"
 
 namespace allocation_watch {
 inline void* Allocate(size_t bytes)

@@ -48,8 +48,11 @@ TEST(MainWndBridge, PostedAndSentValuesReachTheUiThread)
         v.SetMemberInt("changed", 1);  // the sender's changes do not travel
         answer = SendJsonToMainWnd(Request(5));
     });
-    ASSERT_TRUE(RunEventsUntil([&] { return answer != -1; }));
+    const bool answered = RunEventsUntil([&] { return answer != -1; });
+    if (!answered)
+        ClearMainWndHandler();   // a send still queued is answered with 0: the worker ends
     worker.join();
+    ASSERT_TRUE(answered);
     EXPECT_EQ(answer, 6);
     ASSERT_EQ(r.arrived.size(), 2u);
     EXPECT_EQ(r.arrived[0].first, UICMD_LIVESYNC);

@@ -1024,7 +1024,8 @@ std::string Page(const std::string& open, const std::function<std::string(size_t
 // In every shape that costs the parser the most, the read ends within a
 // second of the processor's time after its stop flag is set, the flag set
 // while the read is well under way; or it ends by itself before, read or
-// refused at once.
+// refused at once, which is an outcome, not a failure: the reading thread
+// is joined before anything is asserted.
 TEST(XmlReader, AStopEndsTheReadWithinASecondInEveryShape)
 {
     const size_t kBytes = 4 << 20;
@@ -1074,10 +1075,18 @@ TEST(XmlReader, AStopEndsTheReadWithinASecondInEveryShape)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        std::atomic<bool> stop{false}, ended{false};
+        std::atomic<bool> stop{false}, ended{false}, clockTaken{false};
         F failure = F::None;
         double end = 0;
+        clockid_t clock{};
+        int clockFailed = 0;
         std::thread reading([&] {
+            // Its clock is taken by the thread itself, which surely runs
+            // then; a read refused at once may end before another thread
+            // could ask for it.
+            clockFailed = pthread_getcpuclockid(pthread_self(), &clock);
+            clockTaken = true;
+            clockTaken.notify_all();
             XmlReader reader(c.xml, c.encoding, XJsonLimit{});
             reader.SetStopFlag(&stop);
             while (reader.NextElement()) {
@@ -1085,23 +1094,27 @@ TEST(XmlReader, AStopEndsTheReadWithinASecondInEveryShape)
             failure = reader.GetFailure();
             end = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             ended = true;
+            // The clock stays to be read until the stop is given.
+            stop.wait(false);
         });
-        clockid_t clock{};
-        ASSERT_EQ(pthread_getcpuclockid(reading.native_handle(), &clock), 0);
+        clockTaken.wait(false);
         // The stop once the read has taken 50 ms of the processor.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        double at = CpuSeconds(clock);
+        double at = clockFailed == 0 ? CpuSeconds(clock) : -1;
         while (!ended && at >= 0 && at < 0.05 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             at = CpuSeconds(clock);
         }
         const bool before = ended;
         stop = true;
+        stop.notify_all();
         reading.join();
+        EXPECT_EQ(clockFailed, 0);
         if (before) {
             EXPECT_EQ(int(failure), int(c.ended));
             continue;
         }
+        EXPECT_GE(at, 0.0);
         EXPECT_EQ(int(failure), int(F::Stopped));
         EXPECT_LT(end - at, 1.0);
     }

@@ -98,8 +98,11 @@ TEST_F(Fixture, WorkerThreadSendWaitsForTheAnswer)
     std::atomic<LRESULT> answer{-1};
     const HWND h = top.m_hWnd;
     std::thread worker([&] { answer = ::SendMessage(h, WM_ASK, 40, 2); });
-    EXPECT_TRUE(TestDriver::WaitUntil([&] { return answer != -1; }));
+    const bool answered = TestDriver::WaitUntil([&] { return answer != -1; });
+    if (!answered)
+        top.DestroyWindow();   // the send still waiting is answered: the worker ends
     worker.join();
+    EXPECT_TRUE(answered);
     EXPECT_EQ(answer, 42);
     EXPECT_EQ(top.log, std::vector<CString>{"ask"});
 }

@@ -141,8 +141,11 @@ TEST_F(FinTsDialogsTest, WorkerQuestionsAreAnsweredOnTheUserInterfaceThread)
         PressFinTsItem(d, IDOK);
     });
     TestDriver::PushDialogResult(IDCANCEL);
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return step.load() == 3; }));
+    const bool asked = TestDriver::WaitUntil([&] { return step.load() == 3; });
+    if (!asked)
+        m_owner.DestroyWindow();   // a question still waiting is answered: the worker ends
     worker.join();
+    ASSERT_TRUE(asked);
     EXPECT_TRUE(tanOk.load());
     EXPECT_EQ(api->TanRequest.Tan, "987654321098");
     EXPECT_FALSE(verfahrenOk.load());

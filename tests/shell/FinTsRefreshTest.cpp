@@ -1428,8 +1428,12 @@ TEST_F(FinTsRefreshTest, CardPaymentsWithTimesLandWhole)
 // statement once more, read whole, and then with the turnovers after it:
 // each account holds what an account that only ever knew this version's
 // reading holds, nothing twice and nothing lost, its stored turnovers as
-// they were.
-TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
+// they were. One test for the book of each version.
+class FinTsRefreshBookTest : public FinTsRefreshTest, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(FinTsRefreshBookTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
 {
     m_bank.tanJobs = {};
     const std::filesystem::path daten =
@@ -1483,7 +1487,8 @@ TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
         EXPECT_TRUE(m_messages.empty()) << m_messages.front();
     };
-    for (const char* version : {"db649a3", "dfb8d8c", "035e6d4"}) {
+    {
+        const char* version = GetParam();
         const CString buch = m_folders.Path((std::string("books/abruf-") + version + ".tvl").c_str());
         std::filesystem::copy_file(daten / (std::string("abruf-") + version + ".tvl"), buch.GetString(),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -1548,6 +1553,9 @@ TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, FinTsRefreshBookTest, testing::Values("db649a3", "dfb8d8c", "035e6d4"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string("V") + info.param; });
 
 // A turnover whose details an earlier version lost to a line end it put
 // between two pages (after the ":" of its ":86:") is known again when the

@@ -4,8 +4,12 @@
 // fetch point, and the next run recognises every one of them.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "ShellFixture.h"
 
@@ -244,39 +248,79 @@ TEST_F(FinTsWorkerTest, SynchronisesFetchesAndRecognisesWhatIsStored)
 // read as the first's to the second pass (the test below).
 TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
 {
+    // Every pair at an amount of its own, all in one statement: the checks
+    // compare the turnovers of a day and amount among themselves, so that
+    // the pairs do not meet, and one fetch serves them all.
+    const std::vector<ZweiUmsaetze>& paare = GetZweiUmsaetze();
+    const auto cents = [](size_t k) { return 7700 + 100 * (long long)k; };
     for (const char* format : {"940", "camt"}) {
         bank.statementFormat = format;
-        const auto seite = [format](const std::vector<ZweiUmsaetzeText>& umsaetze) {
-            return std::string(format) == "camt" ? ZweiUmsaetzeCamt(umsaetze, &Cp1252ToUtf8)
-                                                 : ZweiUmsaetzeMt940(umsaetze);
-        };
-        for (const ZweiUmsaetze& paar : GetZweiUmsaetze()) {
-            for (int fall = 0; fall < 8; ++fall) {
-                const bool umgekehrt = fall & 1, mitErstem = fall & 2, frueher = fall & 4;
-                if (!mitErstem && LesenSichGleich(paar))
+        const bool camt = std::string(format) == "camt";
+        // The statement of the pairs \p dabei, each pair's turnovers given
+        // by \p umsaetze: MT940 a statement for each pair, camt their
+        // entries in one report.
+        const auto seite = [&](const std::vector<size_t>& dabei,
+                               const std::function<std::vector<ZweiUmsaetzeText>(size_t)>& umsaetze) {
+            std::string s;
+            for (const size_t k : dabei) {
+                if (!camt) {
+                    s += ZweiUmsaetzeMt940(umsaetze(k), cents(k));
                     continue;
-                SCOPED_TRACE(std::string(paar.what) + ", " + format + (umgekehrt ? ", the second first" : "") +
-                             (mitErstem ? ", with the first again" : "") +
-                             (frueher ? ", the first stored by an earlier version" : ""));
-                const ZweiUmsaetzeText x(paar.feld, umgekehrt ? paar.b : paar.a);
-                const ZweiUmsaetzeText y(paar.feld, umgekehrt ? paar.a : paar.b);
-                const DWORD id = AddKonto(format);
-                CBankingKonto konto;
-                ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
-                CString fehler;
-                bank.pages = {seite({x})};
-                EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
-                if (frueher)
-                    for (CBankingItem t : Umsaetze(id)) {
-                        t.m_lesart = 0;
-                        EXPECT_TRUE(GetMainStore().SaveRecord(t));
-                    }
-                bank.pages = {seite(mitErstem ? std::vector{x, y} : std::vector{y})};
-                konto.m_abrufDatum = CDatum(1, 12, 2025);   // asked from the pair's day
-                EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
-                const std::vector<CBankingItem> stored = Umsaetze(id);
-                ASSERT_EQ(stored.size(), 2u);
-                EXPECT_NE(Feld(stored[0], paar.feld), Feld(stored[1], paar.feld));
+                }
+                const std::string dokument = ZweiUmsaetzeCamt(umsaetze(k), &Cp1252ToUtf8, cents(k));
+                if (s.empty()) {
+                    s = dokument;
+                    continue;
+                }
+                const size_t von = dokument.find("<Ntry>"), bis = dokument.rfind("</Ntry>\n") + 8;
+                s.insert(s.rfind("</Rpt>"), dokument, von, bis - von);
+            }
+            return s;
+        };
+        for (int fall = 0; fall < 8; ++fall) {
+            const bool umgekehrt = fall & 1, mitErstem = fall & 2, frueher = fall & 4;
+            SCOPED_TRACE(std::string(format) + (umgekehrt ? ", the second first" : "") +
+                         (mitErstem ? ", with the first again" : "") +
+                         (frueher ? ", the first stored by an earlier version" : ""));
+            // The second alone: not the pairs that read alike (the test below).
+            std::vector<size_t> dabei;
+            for (size_t k = 0; k < paare.size(); ++k)
+                if (mitErstem || !LesenSichGleich(paare[k]))
+                    dabei.push_back(k);
+            const auto x = [&](size_t k) {
+                return ZweiUmsaetzeText(paare[k].feld, umgekehrt ? paare[k].b : paare[k].a);
+            };
+            const auto y = [&](size_t k) {
+                return ZweiUmsaetzeText(paare[k].feld, umgekehrt ? paare[k].a : paare[k].b);
+            };
+            const DWORD id = AddKonto(format);
+            CBankingKonto konto;
+            ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+            CString fehler;
+            bank.pages = {seite(dabei, [&](size_t k) { return std::vector{x(k)}; })};
+            EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+            if (frueher)
+                for (CBankingItem t : Umsaetze(id)) {
+                    t.m_lesart = 0;
+                    EXPECT_TRUE(GetMainStore().SaveRecord(t));
+                }
+            bank.pages = {seite(dabei, [&](size_t k) {
+                return mitErstem ? std::vector{x(k), y(k)} : std::vector{y(k)};
+            })};
+            konto.m_abrufDatum = CDatum(1, 12, 2025);   // asked from the pairs' day
+            EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+            const std::vector<CBankingItem> stored = Umsaetze(id);
+            EXPECT_EQ(stored.size(), 2 * dabei.size());
+            for (const size_t k : dabei) {
+                SCOPED_TRACE(paare[k].what);
+                std::vector<std::string> felder;
+                for (const CBankingItem& t : stored)
+                    if (t.m_betrag == -cents(k))
+                        felder.push_back(Feld(t, paare[k].feld));
+                EXPECT_EQ(felder.size(), 2u);
+                if (felder.size() == 2) {
+                    EXPECT_NE(felder[0], felder[1]);
+                }
             }
         }
     }
@@ -919,6 +963,182 @@ TEST_F(FinTsWorkerTest, FetchPointMovesOnlyWithTheStoredStatement)
     int32_t saldo = 0;
     EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
     EXPECT_EQ(saldo, 123456);
+}
+
+/// An MT940 statement of turnovers \p von to \p bis - 1 over the days of
+/// 2025, each with a purpose of its own, in statements of up to 997.
+std::string VieleUmsaetzeMt940(int von, int bis)
+{
+    std::string s;
+    char line[128];
+    for (int i = von, auszug = 1; i < bis; ++auszug) {
+        s += ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:" + std::to_string(auszug) +
+             "\r\n:60F:C250101EUR0,00\r\n";
+        int summe = 0;
+        for (int k = 0; k < 997 && i < bis; ++k, ++i) {
+            std::snprintf(line, sizeof line, ":61:25%02d%02dC%d,00NMSCNONREF\r\n:86:166?20Zahlung %d?32Kunde %d\r\n",
+                          1 + i / 28 % 12, 1 + i % 28, 1 + k % 9, i, k % 13);
+            s += line;
+            summe += 1 + k % 9;
+        }
+        s += ":62F:C251231EUR" + std::to_string(summe) + ",00\r\n-\r\n";
+    }
+    return s;
+}
+
+// "Abbrechen" at each place where the worker looks for it once the
+// statement is fetched (the flag the dialog's button sets): the run ends
+// there, as cancelled and without an error; nothing of the statement is
+// stored, the fetch point and the balance stay as they were. The same
+// statement not cancelled then stores its new turnovers. The statement
+// brings more turnovers, and the book holds more, than the worker makes
+// records of or visits between two looks.
+TEST_F(FinTsWorkerTest, ACancelAtEachPlaceAfterTheFetchStoresNothing)
+{
+    constexpr int kGespeichert = 4100, kNeu = 10;
+    const DWORD id = AddKonto();
+    CBankingKonto konto;
+    ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+    CString fehler;
+    bank.pages = {VieleUmsaetzeMt940(0, kGespeichert)};
+    ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+    ASSERT_EQ(Umsaetze(id).size(), size_t(kGespeichert));
+    bank.pages = {VieleUmsaetzeMt940(0, kGespeichert + kNeu)};
+    using Halt = CBankingRun::Halt;
+    const std::pair<Halt, const char*> kHalte[] = {
+        {Halt::Abruf, "after the exchange"},
+        {Halt::Umsaetze, "while the turnovers become records"},
+        {Halt::Gespeicherte, "while the stored ones are visited"},
+        {Halt::Frueher, "after the earlier readings"},
+        {Halt::Aehnlich, "after the second pass"},
+    };
+    for (const auto& [halt, what] : kHalte) {
+        SCOPED_TRACE(what);
+        konto.m_abrufDatum = CDatum(1, 3, 2025);
+        konto.m_salden.RemoveAll();
+        konto.SetSessionPin("pin+9:x");
+        CBankingRun run;
+        run.Konto = &konto;
+        bool erreicht = false;
+        std::vector<Halt> danach;
+        run.VorHalt = [&, halt = halt](Halt h) {
+            if (run.Abbruch) {
+                danach.push_back(h);
+            } else if (h == halt) {
+                erreicht = true;
+                run.Abbruch = true;
+            }
+        };
+        CFinApi api;
+        api.SetPlainHttpForLoopback(true);
+        FinTsWorker(run, api);
+        EXPECT_TRUE(erreicht);
+        EXPECT_TRUE(danach.empty());
+        EXPECT_FALSE(run.Fehler) << run.FehlerText.GetString();
+        EXPECT_EQ(Umsaetze(id).size(), size_t(kGespeichert));
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+        EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    }
+    ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+    EXPECT_EQ(Umsaetze(id).size(), size_t(kGespeichert + kNeu));
+    EXPECT_EQ(konto.m_abrufDatum, GetToday());
+}
+
+// The readings of earlier versions cost only where a book needs them: an
+// entry of the page is read again only for a turnover that no stored line
+// equals, and as the versions before the reading marks read it only where
+// a line they stored waits for it. Each page holds an entry of many small
+// elements (which today's reader passes over, but a reading again would
+// build) beside or as the one whose turnover a line of an earlier reading
+// waits for: that line takes it by its reading, nothing new is stored, and
+// what the worker builds from the fetch on to its second pass stays far
+// below what reading the large entry again takes.
+TEST_F(FinTsWorkerTest, AnEntryIsReadAgainOnlyWhereALineOfItsReadingWaitsForIt)
+{
+    bank.statementFormat = "camt";
+    const auto eintrag = [](const char* betrag, const std::string& ustrd, const std::string& mehr) {
+        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+               "<BookgDt><Dt>2025-03-11</Dt></BookgDt><NtryDtls><TxDtls><RltdPties><Cdtr><Pty><Nm>Verein</Nm></Pty>"
+               "</Cdtr><CdtrAcct><Id><IBAN>DE44500105175407324931</IBAN></Id></CdtrAcct></RltdPties>" + mehr +
+               "<RmtInf><Ustrd>" + ustrd + "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n";
+    };
+    const auto bericht = [](const std::string& eintraege, const char* encoding = "UTF-8") {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n"
+               "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"><BkToCstmrAcctRpt><GrpHdr>"
+               "<MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id><IBAN>DE02100999010001234567</IBAN></Id></Acct>\n" +
+               eintraege + "</Rpt></BkToCstmrAcctRpt></Document>\n";
+    };
+    std::string gross = "<AddtlTxInf>";
+    for (int i = 0; i < 100000; ++i)
+        gross += "<a/>";
+    gross += "</AddtlTxInf>";
+    const std::string miete = eintrag("1.50", "Miete M&auml;rz", gross);
+    struct Case {
+        const char* what;
+        std::string zuerst;       // a page fetched first, whose turnovers this version stores
+        std::string seite;
+        int32_t betrag;           // the line an earlier reading stored: amount,
+        const char* verwendung;   // purpose as it read it,
+        int32_t lesart;           // its mark
+    };
+    const Case kCases[] = {
+        {"beside an entry a line of this version equals", bericht(miete),
+         bericht(miete + eintrag("1.50", "Abschlag M&auml;rz", "")), -150, "Abschlag M rz", 0},
+        {"as an entry only a line of the version before waits for", "",
+         bericht(eintrag("7.77", "Beitrag 10 \xA4", gross), "ISO-8859-15"), -777, "Beitrag 10 \xA4",
+         CBankingItem::kLesartCamtLatin1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const DWORD id = AddKonto("camt");
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        CString fehler;
+        if (!c.zuerst.empty()) {
+            bank.pages = {c.zuerst};
+            ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        }
+        // As that version read the entry and stored it.
+        XJsonValue record;
+        record.SetMemberString("type", "umsatz");
+        record.SetMemberString("indikator", "DBIT");
+        record.SetMemberInt("betrag", c.betrag);
+        record.SetMemberString("waehrung", "EUR");
+        record.SetMemberBool("haben", false);
+        record.SetMemberString("datum", "2025-03-11");
+        record.SetMemberString("zahlerkto", "DE44500105175407324931");
+        record.SetMemberString("auftraggeber", "Verein");
+        record.SetMemberString("verwendung", c.verwendung);
+        FinUmsatz alt;
+        CamtRecordToFinUmsatz(record, alt);
+        CBankingItem gespeichert;
+        FinUmsatzToBankingItem(alt, gespeichert);
+        gespeichert.m_kontoId = int32_t(id);
+        gespeichert.m_quelle = CBankingItem::QUELLE_FINTS;
+        gespeichert.m_lesart = c.lesart;
+        ASSERT_TRUE(GetMainStore().InsertRecord(gespeichert, true));
+        const size_t vorher = Umsaetze(id).size();
+
+        bank.pages = {c.seite};
+        konto.SetSessionPin("pin+9:x");
+        CBankingRun run;
+        run.Konto = &konto;
+        size_t abgerufen = 0, gebaut = 0;
+        AllocationWatch watch;
+        run.VorHalt = [&](CBankingRun::Halt h) {
+            if (h == CBankingRun::Halt::Abruf)
+                abgerufen = watch.Bytes();
+            else if (h == CBankingRun::Halt::Frueher)
+                gebaut = watch.Bytes() - abgerufen;
+        };
+        CFinApi api;
+        api.SetPlainHttpForLoopback(true);
+        FinTsWorker(run, api);
+        EXPECT_FALSE(run.Fehler) << run.FehlerText.GetString();
+        EXPECT_EQ(Umsaetze(id).size(), vorher);   // the waiting line took its turnover
+        EXPECT_GT(gebaut, 0u);
+        EXPECT_LT(gebaut, size_t(2) << 20);        // the large entry's tree alone takes 3 MB
+    }
 }
 
 // A camt.052 reader that makes of each document as many turnovers as its

@@ -321,6 +321,8 @@ TEST_F(FrameTest, AWorkerThreadsMessageBoxIsShownByTheMainWindow)
         answer = ShowHtmlQuestion("<h1>Weiter?</h1>", CString(), MB_YESNO | MB_ICONQUESTION);
     });
     const bool answered = TestDriver::WaitUntil([&answer] { return answer != 0; });
+    if (!answered)
+        ClearMainWndHandler();   // a question still queued is answered: the worker ends
     worker.join();
     ASSERT_TRUE(answered);
     EXPECT_EQ(answer, IDNO);
