@@ -672,6 +672,63 @@ bool WriteFruehereZeilen(const CBankingKonto& konto, const std::vector<std::pair
     return pointers.empty() || GetMainStore().AppendRecords(pointers);
 }
 
+/// Turnovers of \p konto that this version's readers stored.
+int NeueZeilen(const CBankingKonto& konto)
+{
+    int neue = 0;
+    CBankingItem t;
+    while (t.ReadNext())
+        neue += DWORD(t.m_kontoId) == konto.GetId() && t.m_lesart != 0;
+    return neue;
+}
+
+/// Writes the account of \p bank anew at \p path, with a line of an earlier
+/// version for each of \p eintraege; false, with the state skipping with
+/// its error, where it cannot.
+bool KontoMitFruehernZeilen(benchmark::State& state, const CString& path, const FakeFinBank& bank,
+                            const std::vector<std::pair<CString, int32_t>>& eintraege, CBankingKonto& konto)
+{
+    if (!WriteFinTsFile(path, bank, konto)) {
+        state.SkipWithError("cannot write the account");
+        return false;
+    }
+    if (!WriteFruehereZeilen(konto, eintraege)) {
+        state.SkipWithError("cannot write the lines of an earlier version");
+        return false;
+    }
+    return true;
+}
+
+/// The whole fetch of \p bank's pages into an account that holds lines of an
+/// earlier version for \p eintraege, timed, with the counters
+/// "peakMB", "neue" and "refused" as BM_FetchFrueher describes them.
+void FetchTimed(benchmark::State& state, const CString& path, const FakeFinBank& bank,
+                const std::vector<std::pair<CString, int32_t>>& eintraege)
+{
+    double peak = 0;
+    int neue = -1;
+    bool ok = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        if (!KontoMitFruehernZeilen(state, path, bank, eintraege, konto))
+            break;
+        BenchWorld::ResetPeak();
+        state.ResumeTiming();
+        CBankingRun run;
+        Abrufen(konto, run);
+        ok = !run.Fehler;
+        state.PauseTiming();
+        peak = BenchWorld::PeakMb();
+        neue = NeueZeilen(konto);
+        state.ResumeTiming();
+    }
+    SetFinLogPath(nullptr);
+    state.counters["peakMB"] = peak;
+    state.counters["neue"] = neue;
+    state.counters["refused"] = ok ? 0 : 1;
+}
+
 /// The page's shapes in BM_FetchFrueher.
 const char* const kFormen[] = {"ohneUtf8", "ue", "cdata", "leereKinder", "kleineKinder"};
 
@@ -696,37 +753,7 @@ void BM_FetchFrueher(benchmark::State& state)
     bank.pages = {CamtPages::Frueher(form, bytes)};
     const std::vector<std::pair<CString, int32_t>> eintraege = TageUndBetraege(bank.pages[0]);
     const CString path = BenchWorld::TempPath("frueher.tvl");
-    double peak = 0;
-    int neue = -1;
-    bool ok = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        CBankingKonto konto;
-        if (!WriteFinTsFile(path, bank, konto)) {
-            state.SkipWithError("cannot write the account");
-            break;
-        }
-        if (frueher && !WriteFruehereZeilen(konto, eintraege)) {
-            state.SkipWithError("cannot write the lines of an earlier version");
-            break;
-        }
-        BenchWorld::ResetPeak();
-        state.ResumeTiming();
-        CBankingRun run;
-        Abrufen(konto, run);
-        ok = !run.Fehler;
-        state.PauseTiming();
-        peak = BenchWorld::PeakMb();
-        neue = 0;
-        CBankingItem t;
-        while (t.ReadNext())
-            neue += DWORD(t.m_kontoId) == konto.GetId() && t.m_lesart != 0;
-        state.ResumeTiming();
-    }
-    SetFinLogPath(nullptr);
-    state.counters["peakMB"] = peak;
-    state.counters["neue"] = neue;
-    state.counters["refused"] = ok ? 0 : 1;
+    FetchTimed(state, path, bank, frueher ? eintraege : std::vector<std::pair<CString, int32_t>>());
 }
 BENCHMARK(BM_FetchFrueher)->ArgNames({"form", "cap", "buch"})->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {0, 1}})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -750,14 +777,8 @@ void BM_FetchFrueherAbbruch(benchmark::State& state)
     bool endedFirst = false;
     for (auto _ : state) {
         CBankingKonto konto;
-        if (!WriteFinTsFile(path, bank, konto)) {
-            state.SkipWithError("cannot write the account");
+        if (!KontoMitFruehernZeilen(state, path, bank, eintraege, konto))
             break;
-        }
-        if (!WriteFruehereZeilen(konto, eintraege)) {
-            state.SkipWithError("cannot write the lines of an earlier version");
-            break;
-        }
         CBankingRun run;
         std::atomic<bool> ended{false};
         std::chrono::steady_clock::time_point end;
@@ -772,10 +793,7 @@ void BM_FetchFrueherAbbruch(benchmark::State& state)
         run.Abbruch = true;
         worker.join();
         cancelMs = std::chrono::duration<double, std::milli>(end - cancel).count();
-        neue = 0;
-        CBankingItem t;
-        while (t.ReadNext())
-            neue += DWORD(t.m_kontoId) == konto.GetId() && t.m_lesart != 0;
+        neue = NeueZeilen(konto);
     }
     SetFinLogPath(nullptr);
     state.counters["cancelMs"] = cancelMs;
@@ -815,37 +833,7 @@ void BM_FetchSeiten(benchmark::State& state)
         for (auto& e : TageUndBetraege(bank.pages[seite]))
             eintraege.push_back(std::move(e));
     const CString path = BenchWorld::TempPath("seiten.tvl");
-    double peak = 0;
-    int neue = -1;
-    bool ok = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        CBankingKonto konto;
-        if (!WriteFinTsFile(path, bank, konto)) {
-            state.SkipWithError("cannot write the account");
-            break;
-        }
-        if (!WriteFruehereZeilen(konto, eintraege)) {
-            state.SkipWithError("cannot write the lines of an earlier version");
-            break;
-        }
-        BenchWorld::ResetPeak();
-        state.ResumeTiming();
-        CBankingRun run;
-        Abrufen(konto, run);
-        ok = !run.Fehler;
-        state.PauseTiming();
-        peak = BenchWorld::PeakMb();
-        neue = 0;
-        CBankingItem t;
-        while (t.ReadNext())
-            neue += DWORD(t.m_kontoId) == konto.GetId() && t.m_lesart != 0;
-        state.ResumeTiming();
-    }
-    SetFinLogPath(nullptr);
-    state.counters["peakMB"] = peak;
-    state.counters["neue"] = neue;
-    state.counters["refused"] = ok ? 0 : 1;
+    FetchTimed(state, path, bank, eintraege);
 }
 BENCHMARK(BM_FetchSeiten)->ArgNames({"decl", "buch"})->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

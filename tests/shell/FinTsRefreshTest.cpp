@@ -406,6 +406,23 @@ protected:
                 out.push_back(t);
         return out;
     }
+    /// Fetches \p page into account \p id, as the user does with the PIN
+    /// given; the turnovers it added. The stored ones keep their texts.
+    int NeueNachAbruf(DWORD id, const std::string& page)
+    {
+        m_bank.pages = {page};
+        const std::vector<CBankingItem> vorher = Umsaetze(id);
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        const std::vector<CBankingItem> nachher = Umsaetze(id);
+        EXPECT_GE(nachher.size(), vorher.size());
+        for (size_t i = 0; i < std::min(vorher.size(), nachher.size()); ++i)
+            EXPECT_EQ(nachher[i].m_verwendung, vorher[i].m_verwendung);
+        return int(nachher.size()) - int(vorher.size());
+    }
     /// The account's turnovers, one line each with every field a fetch
     /// fills, in the order they are stored.
     std::vector<std::string> UmsatzZeilen(DWORD id)
@@ -1649,20 +1666,7 @@ TEST_F(FinTsRefreshTest, CamtTurnoversAnEarlierReadingStoredAreKnownAgain)
             const DWORD id = konten[c.datei];
             std::string bericht;
             ASSERT_TRUE(ReadWholeFile((daten / c.datei).string().c_str(), bericht));
-            const auto abrufen = [&](const std::string& page) {
-                m_bank.pages = {page};
-                const std::vector<CBankingItem> vorher = Umsaetze(id);
-                QueuePin(kPin, true);
-                ExpectRunDialog();
-                RowCommand(id, kRefresh);
-                EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-                EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-                const std::vector<CBankingItem> nachher = Umsaetze(id);
-                EXPECT_GE(nachher.size(), vorher.size());
-                for (size_t i = 0; i < std::min(vorher.size(), nachher.size()); ++i)
-                    EXPECT_EQ(nachher[i].m_verwendung, vorher[i].m_verwendung);   // stored ones stay as they were
-                return int(nachher.size()) - int(vorher.size());
-            };
+            const auto abrufen = [&](const std::string& page) { return NeueNachAbruf(id, page); };
             EXPECT_EQ(abrufen(bericht), c.neu);
             EXPECT_EQ(abrufen(bericht), 0);
             for (const char* zweck : c.zwecke) {
@@ -1729,20 +1733,7 @@ TEST_F(FinTsRefreshTest, CamtTurnoversAnEarlierReadingStoredAreKnownInAnotherEnc
             std::string bericht;
             ASSERT_TRUE(ReadWholeFile((daten / c.datei).string().c_str(), bericht));
             const std::string cp1252 = imCodepage(bericht);
-            const auto abrufen = [&](const std::string& page) {
-                m_bank.pages = {page};
-                const std::vector<CBankingItem> vorher = Umsaetze(id);
-                QueuePin(kPin, true);
-                ExpectRunDialog();
-                RowCommand(id, kRefresh);
-                EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-                EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-                const std::vector<CBankingItem> nachher = Umsaetze(id);
-                EXPECT_GE(nachher.size(), vorher.size());
-                for (size_t i = 0; i < std::min(vorher.size(), nachher.size()); ++i)
-                    EXPECT_EQ(nachher[i].m_verwendung, vorher[i].m_verwendung);   // stored ones stay as they were
-                return int(nachher.size()) - int(vorher.size());
-            };
+            const auto abrufen = [&](const std::string& page) { return NeueNachAbruf(id, page); };
             for (const char* kodierung : {"UTF-8", "ISO-8859-15"}) {
                 SCOPED_TRACE(kodierung);
                 EXPECT_EQ(abrufen(gesendet(cp1252, kodierung)), 0);
