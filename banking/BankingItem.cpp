@@ -1,7 +1,6 @@
 #include "banking/BankingItem.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +11,6 @@
 
 #include "foundation/Money.h"
 #include "foundation/TextFunctions.h"
-#include "platform/Cp1252.h"
 #include "store/VarArchiv.h"
 
 CBankingItem::CBankingItem() : CVarData(VT_BANKINGITEM)
@@ -125,32 +123,6 @@ std::string_view OhneRand(std::string_view text)
     while (!text.empty() && rand(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-/// Where \p find stands in \p text from \p from on, the letter case left
-/// out as CString::MakeLower leaves it; -1 when nowhere. Nothing is copied:
-/// a purpose may hold megabytes.
-int FindOhneFall(std::string_view text, std::string_view find, size_t from)
-{
-    if (from > text.size())
-        return -1;
-    static const auto kKlein = [] {
-        std::array<unsigned char, 256> klein{};
-        for (int c = 0; c < 256; ++c)
-            klein[size_t(c)] = Cp1252ToLower(static_cast<unsigned char>(c));
-        return klein;
-    }();
-    const auto klein = [](char c) { return kKlein[static_cast<unsigned char>(c)]; };
-    if (find.empty())
-        return int(from);
-    for (size_t i = from; i + find.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < find.size() && klein(text[i + k]) == klein(find[k]))
-            ++k;
-        if (k == find.size())
-            return int(i);
-    }
-    return -1;
 }
 
 }  // namespace
@@ -292,7 +264,7 @@ CString NormalizePurposeText(const char* text)
 int32_t ParseFeeFromText(const char* keyword, const char* text)
 {
     const std::string_view t(text ? text : "");
-    const int at = FindOhneFall(t, keyword ? keyword : "", 0);
+    const int at = FindNoCase(t.data(), keyword);
     if (at < 0)
         return 0;
     size_t digit = size_t(at);
@@ -300,7 +272,7 @@ int32_t ParseFeeFromText(const char* keyword, const char* text)
         ++digit;
     if (digit + 1 >= t.size())
         return 0;
-    const int eur = FindOhneFall(t, "EUR", digit + 1);
+    const int eur = FindNoCase(t.data(), "EUR", int(digit + 1));
     if (eur < 0 || size_t(eur) == digit + 1)
         return 0;
     CString number(t.substr(digit, size_t(eur) - digit));

@@ -365,6 +365,14 @@ int SplitCsvZellen(const CString& satz, const char* feldtrenner, CTokenList& zel
     return SplitCsvZellen(satz, CsvTrenner(feldtrenner), zellen);
 }
 
+bool SplitCsvKopf(const CStringArray& lines, int kopfzeilen, const char* feldtrenner, CTokenList& zellen)
+{
+    if (kopfzeilen < 1 || kopfzeilen > lines.GetSize())
+        return false;
+    SplitCsvZellen(lines.GetAt(kopfzeilen - 1), feldtrenner, zellen);
+    return true;
+}
+
 CsvSatzStand GetCsvSatzStand(std::string_view text, char trenner)
 {
     for (size_t pos = 0;;) {

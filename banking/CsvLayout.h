@@ -143,6 +143,11 @@ int SplitCsvZellen(const CString& satz, const char* feldtrenner, CTokenList& zel
 /// The separator a definition's \p feldtrenner names: its first character,
 /// a tab when it is empty.
 char CsvTrenner(const char* feldtrenner);
+/// The cells of the heading of a sample's \p lines with \p kopfzeilen
+/// header lines, the line before its first data line, split at the
+/// definition's \p feldtrenner; false, \p zellen untouched, where there is
+/// none.
+bool SplitCsvKopf(const CStringArray& lines, int kopfzeilen, const char* feldtrenner, CTokenList& zellen);
 
 /// Where a record stands at the end of \p text, read as SplitCsvZellen
 /// reads it: whole; open, its last cell quoted and not closed (a line break

@@ -157,8 +157,7 @@ void CMetroMenu::MeasureItem(LPMEASUREITEMSTRUCT mis)
         mis->itemWidth = UINT(2 * tm.tmAveCharWidth);
         mis->itemHeight = UINT(tm.tmHeight / 2);
     } else {
-        CString text = GetItemText(mis->itemID);
-        text.Remove('&');
+        const CString text = MenuShownText(GetItemText(mis->itemID));
         const int cx = dc->GetTextExtent(text).cx;
         // The symbol column and a character's margin on each side of the text,
         // and room for a glyph that overhangs its advance ("Anthrazit").

@@ -15,7 +15,10 @@ int CPopupCmdList::Add(const CString& text, UINT imagePlusOne, DWORD value)
 
 int CPopupCmdList::AddItem(const char* text, int image, DWORD value)
 {
-    return Add(text ? text : "", UINT(image + 1), value);
+    // A menu reads '&' as the mark of an item's key: "&&" shows one.
+    CString shown = text ? text : "";
+    shown.Replace("&", "&&");
+    return Add(shown, UINT(image + 1), value);
 }
 
 int CPopupCmdList::AddItemById(UINT stringId, int image, DWORD value)

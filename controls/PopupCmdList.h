@@ -15,6 +15,7 @@ public:
     static constexpr DWORD kSeparator = 0xFFFFFE;
 
     /// Each returns the new entry's index. \p image is a symbol index (-1: none).
+    /// \p text is shown as it is, an '&' too (a name, a date, a number).
     int AddItem(const char* text, int image, DWORD value);
     /// The text is string \p stringId, translated.
     int AddItemById(UINT stringId, int image, DWORD value);

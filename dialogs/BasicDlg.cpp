@@ -106,10 +106,7 @@ void CBasicDlg::ShowFileMenu(int x, int y, CWnd* owner, const MetroBarButton& bu
     for (int i = 0; i < recent.GetSize() && i < 5; ++i) {
         if (recent[i].IsEmpty())
             continue;
-        // A menu item reads "&" as the mark of its key: "&&" shows one.
-        CString name = GetFileNamePart(recent[i]);
-        name.Replace("&", "&&");
-        list.AddItem(name, GetCommandImage(kRecentCommands[i]), kRecentCommands[i]);
+        list.AddItem(GetFileNamePart(recent[i]), GetCommandImage(kRecentCommands[i]), kRecentCommands[i]);
     }
     list.AddSeparator();
     list.AddCommand(53256);

@@ -19,6 +19,16 @@ bool IsWhite(char c)
 }
 
 
+/// Appends \p c as "\uXXXX", the code of its letter in Unicode.
+void AppendUnicodeEscape(std::string& out, unsigned char c)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char32_t u = Cp1252ToUnicode(c);
+    const char escape[6] = {'\\', 'u', kHex[(u >> 12) & 0xF], kHex[(u >> 8) & 0xF], kHex[(u >> 4) & 0xF],
+                            kHex[u & 0xF]};
+    out.append(escape, sizeof escape);
+}
+
 /// How often the writer looks at its stop flag: every so many bytes of
 /// text, and every so many values.
 constexpr size_t kStopSchritt = size_t(64) << 10;
@@ -130,11 +140,7 @@ private:
                 m_out += char(c);
             return;
         }
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        const char32_t u = Cp1252ToUnicode(c);
-        const char escape[6] = {'\\', 'u', kHex[(u >> 12) & 0xF], kHex[(u >> 8) & 0xF], kHex[(u >> 4) & 0xF],
-                                kHex[u & 0xF]};
-        m_out.append(escape, sizeof escape);
+        AppendUnicodeEscape(m_out, c);
     }
 
     /// Whether the stop flag is set, looked at once \p schritt more has
@@ -550,9 +556,9 @@ CString JsonQuote(const char* text)
 
 CString EscapeUnicodeChar(unsigned char c)
 {
-    CString s;
-    s.Format("\\u%04X", static_cast<unsigned>(Cp1252ToUnicode(c)));
-    return s;
+    std::string s;
+    AppendUnicodeEscape(s, c);
+    return CString(std::move(s));
 }
 
 CString FormatJsonBetrag(int32_t n)

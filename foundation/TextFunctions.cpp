@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "foundation/CodePage.h"
 #include "platform/Cp1252.h"
@@ -58,12 +59,20 @@ void Utf8ToAnsiInPlace(CString& text)
 
 int FindNoCase(const char* text, const char* find, int start)
 {
-    CString t(text), f(find);
-    if (start < 0 || start > t.GetLength())
+    // Compared where they stand, letter by letter as MakeLower leaves them:
+    // a text may hold megabytes.
+    const std::string_view t(text ? text : ""), f(find ? find : "");
+    if (start < 0 || size_t(start) > t.size())
         return -1;
-    t.MakeLower();
-    f.MakeLower();
-    return t.Find(f, start);
+    const auto klein = [](char c) { return Cp1252ToLower(static_cast<unsigned char>(c)); };
+    for (size_t i = size_t(start); i + f.size() <= t.size(); ++i) {
+        size_t k = 0;
+        while (k < f.size() && klein(t[i + k]) == klein(f[k]))
+            ++k;
+        if (k == f.size())
+            return int(i);
+    }
+    return -1;
 }
 
 void TransliterateUmlauts(CString& text)

@@ -115,21 +115,12 @@ void FillItem(MenuItemData& it, UINT flags, UINT_PTR id, LPCTSTR text)
     }
 }
 
-/// The text an item is chosen by, as the menu shows it: each '&' that marks
-/// a key removed ("&&" shows one '&'), the accelerator after a tab left out.
+/// The text an item is chosen by, as the menu shows it, the accelerator
+/// after a tab left out.
 CString PlainItemText(const CString& text)
 {
-    CString t = text;
-    const int tab = t.Find('\t');
-    if (tab >= 0)
-        t = t.Left(tab);
-    CString shown;
-    for (int i = 0; i < t.GetLength(); ++i) {
-        if (t[i] == '&' && i + 1 < t.GetLength())
-            ++i;
-        shown += t[i];
-    }
-    return shown;
+    const int tab = text.Find('\t');
+    return MenuShownText(tab >= 0 ? text.Left(tab) : text);
 }
 
 UINT FindIdByText(HMENU h, const CString& wanted)
@@ -156,6 +147,17 @@ HMENU CreateMenu() { return NewMenu(); }
 HMENU CreatePopupMenu() { return NewMenu(); }
 BOOL IsMenu(HMENU hMenu) { return Data(hMenu) != nullptr; }
 HMENU GetMeasuredMenu() { return g_measured; }
+
+CString MenuShownText(const CString& text)
+{
+    CString shown;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] == '&' && i + 1 < text.GetLength())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
 
 BOOL DestroyMenu(HMENU hMenu)
 {
@@ -603,8 +605,7 @@ private:
                 w = 20;
                 h = 9;
             } else {
-                CString label = it.text;
-                label.Remove('&');
+                CString label = MenuShownText(it.text);
                 label.Replace("\t", "      ");
                 w = int(dc.GetTextExtent(label).cx) + 2 * 28;
                 h = int(tm.tmHeight) + 10;
@@ -665,7 +666,7 @@ private:
             accel = label.Mid(tab + 1);
             label = label.Left(tab);
         }
-        label.Remove('&');
+        label = MenuShownText(label);
         CRect tr(r.left + 28, r.top, r.right - 28, r.bottom);
         dc.DrawText(label, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         if (!accel.IsEmpty())

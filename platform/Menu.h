@@ -90,6 +90,9 @@ BOOL EndMenu();
 /// The menu whose item is being measured (inside WM_MEASUREITEM of a menu
 /// item, whose record names no menu); null otherwise.
 HMENU GetMeasuredMenu();
+/// \p text as a menu item shows it: each '&' that marks the item's key
+/// left out, "&&" as one '&'.
+CString MenuShownText(const CString& text);
 
 // ---- the menu object ----------------------------------------------------------------
 class CMenu

@@ -138,16 +138,6 @@ bool HasRequiredCsvFields(const CsvFormat& f)
 
 namespace {
 
-// The sample's heading, the line before its first data line; false when
-// it has none.
-bool ReadCsvKopf(const CsvImportDef& def, const CStringArray& lines, CTokenList& heads)
-{
-    if (def.m_kopfzeilen < 1 || def.m_kopfzeilen > lines.GetSize())
-        return false;
-    SplitCsvZellen(lines.GetAt(def.m_kopfzeilen - 1), CsvTrenner(def.m_feldtrenner), heads);
-    return true;
-}
-
 // The columns whose sample records hold values: texts, and amounts with a digit.
 void ReadBelegt(const CsvImportDef& def, const CStringArray& lines, int n, std::vector<bool>& belegt,
                 std::vector<bool>& ziffer)
@@ -185,7 +175,7 @@ std::vector<int> NamensSpalten(const CTokenList& heads, const std::vector<bool>&
 std::vector<int> GetCsvNamensSpalten(const CsvImportDef& def, const CStringArray& lines)
 {
     CTokenList heads;
-    if (!ReadCsvKopf(def, lines, heads))
+    if (!SplitCsvKopf(lines, def.m_kopfzeilen, def.m_feldtrenner, heads))
         return {};
     std::vector<bool> belegt, ziffer;
     ReadBelegt(def, lines, std::max(heads.GetCount(), int(def.m_spaltenzahl)), belegt, ziffer);
@@ -225,7 +215,7 @@ bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines)
     if (def.m_kopfzeilen < 1 || !f.IsAssigned(CsvFormat::SLOT_DATUM))
         return changed;
     CTokenList heads;
-    SplitCsvZellen(lines.GetAt(def.m_kopfzeilen - 1), trenner, heads);
+    SplitCsvKopf(lines, def.m_kopfzeilen, def.m_feldtrenner, heads);
     const CString dateHead = heads.GetAt(f.GetSpalte(CsvFormat::SLOT_DATUM));
     if (dateHead.IsEmpty())
         return changed;

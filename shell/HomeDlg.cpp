@@ -473,9 +473,7 @@ void CHomeDlg::OnFileLink()
     list.AddSeparator();
     const CMyStringArray& recent = GetRecentFiles();
     for (int i = 0; i < 5 && i < recent.GetSize(); ++i) {
-        // A menu item reads "&" as the mark of its key: "&&" shows one.
-        CString name = GetFileNamePart(recent[i]);
-        name.Replace("&", "&&");
+        const CString name = GetFileNamePart(recent[i]);
         if (!name.IsEmpty())
             list.AddItem(name, GetCommandImage(kRecentFileCommands[i]), kRecentFileCommands[i]);
     }

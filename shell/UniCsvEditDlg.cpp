@@ -165,8 +165,8 @@ void CUniCsvEditDlg::ShowStatus(const CStringArray* gelesen)
     def.m_spaltenzahl = m_spaltenzahl;
     def.m_format = m_format;
     CTokenList kopf;
-    if (muster && m_kopfzeilen > 0 && m_kopfzeilen <= lines.GetSize())
-        SplitCsvZellen(lines.GetAt(m_kopfzeilen - 1), m_feldtrenner, kopf);
+    if (muster)
+        SplitCsvKopf(lines, m_kopfzeilen, m_feldtrenner, kopf);
     // All fields assigned, but the amount's column holds nothing in the
     // sample: none of its lines would give a transaction.
     if (muster && HasRequiredCsvFields(m_format)) {
@@ -268,8 +268,8 @@ void CUniCsvEditDlg::OnChooseFile()
     m_vorherKopf = CTokenList();
     m_vorher = true;
     CStringArray vorher;
-    if (ReadMuster(vorher) && m_kopfzeilen >= 1 && m_kopfzeilen <= vorher.GetSize())
-        SplitCsvZellen(vorher.GetAt(m_kopfzeilen - 1), m_feldtrenner, m_vorherKopf);
+    if (ReadMuster(vorher))
+        SplitCsvKopf(vorher, m_kopfzeilen, m_feldtrenner, m_vorherKopf);
     // The copy waits in the tmp folder: the account's copy is written on OK.
     const CString copy = MakeMusterName(path);
     const CString wartend = GetTempFile(copy);
@@ -319,8 +319,7 @@ void CUniCsvEditDlg::KeepZuordnungen(const CStringArray& lines)
 {
     const CsvFormat& alt = m_vorherFormat;
     CTokenList kopf;
-    if (m_kopfzeilen >= 1 && m_kopfzeilen <= lines.GetSize())
-        SplitCsvZellen(lines.GetAt(m_kopfzeilen - 1), m_feldtrenner, kopf);
+    SplitCsvKopf(lines, m_kopfzeilen, m_feldtrenner, kopf);
     // Where the heading a column stood under stands now: the same
     // occurrence of its name (two "W\xE4hrung" keep their order); an
     // unnamed column where an unnamed one stands at its place.
@@ -552,10 +551,9 @@ void CUniCsvColSelectDlg::FillList(int kopfzeilen)
 
 int CUniCsvColSelectDlg::GetNamensPartner() const
 {
-    if (m_kopfzeilen < 1 || m_kopfzeilen > m_lines.GetSize())
-        return -1;
     CTokenList kopf;
-    SplitCsvZellen(m_lines.GetAt(m_kopfzeilen - 1), m_feldtrenner, kopf);
+    if (!SplitCsvKopf(m_lines, m_kopfzeilen, m_feldtrenner, kopf))
+        return -1;
     const int name = m_format.GetSpalte(CsvFormat::SLOT_NAME);
     int zahler = -1, empfaenger = -1;
     if (FindGegenpartei(kopf, nullptr, name, zahler, empfaenger) != Gegenpartei::Paar)

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ByteArray.h"
 #include "foundation/DatumZeit.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
@@ -155,16 +156,11 @@ CString SystemId()
 /// "" when the system gives no random bytes.
 CString NewMark()
 {
-    unsigned char bytes[16];
-    if (::getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes))
+    ByteArray bytes;
+    bytes.SetSize(16);
+    if (::getrandom(bytes.GetData(), size_t(bytes.GetSize()), 0) != ssize_t(bytes.GetSize()))
         return CString();
-    CString mark;
-    for (const unsigned char b : bytes) {
-        CString digits;
-        digits.Format("%02x", unsigned(b));
-        mark += digits;
-    }
-    return mark;
+    return bytes.ToHex();
 }
 
 /// The records a computer's notes keep: the last ones begun there. Only a

@@ -143,6 +143,16 @@ std::string CutAfter(const std::string& text, const std::string& mark)
     return text.substr(0, at + mark.size());
 }
 
+/// A booked debit of 2025-03-11 of \p betrag ("7.77") to \p name, with
+/// the remittance \p rmtInf, as a camt entry's line.
+std::string CamtLastschrift(const char* betrag, const char* name, const std::string& rmtInf)
+{
+    return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+           "<BookgDt><Dt>2025-03-11</Dt></BookgDt><NtryDtls><TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId>"
+           "</Refs><RltdPties><Cdtr><Pty><Nm>" + name + "</Nm></Pty></Cdtr><CdtrAcct><Id><IBAN>DE44500105175407324931"
+           "</IBAN></Id></CdtrAcct></RltdPties><RmtInf>" + rmtInf + "</RmtInf></TxDtls></NtryDtls></Ntry>\n";
+}
+
 /// \p text with \p insert before the first \p mark.
 std::string Eingefuegt(std::string text, const std::string& mark, const std::string& insert)
 {
@@ -1950,10 +1960,7 @@ TEST_F(FinTsRefreshTest, TurnoversEveryEarlierVersionReadOtherwiseAreKnownAgain)
     m_bank.tanJobs = {};
     m_bank.statementFormat = "camt";
     const auto eintrag = [](const char* betrag, const std::string& rmtInf) {
-        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
-               "<BookgDt><Dt>2025-03-11</Dt></BookgDt><NtryDtls><TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId>"
-               "</Refs><RltdPties><Cdtr><Pty><Nm>Verein</Nm></Pty></Cdtr><CdtrAcct><Id><IBAN>DE44500105175407324931"
-               "</IBAN></Id></CdtrAcct></RltdPties><RmtInf>" + rmtInf + "</RmtInf></TxDtls></NtryDtls></Ntry>\n";
+        return CamtLastschrift(betrag, "Verein", rmtInf);
     };
     const std::string referenz = "<Strd><CdtrRefInf><Ref>RF18 5390 0754 7034</Ref></CdtrRefInf></Strd>";
     const std::string alike = eintrag("7.77", "<Ustrd>Beitrag 10 \xA4</Ustrd>") + eintrag("7.77", "<Ustrd>Beitrag 10</Ustrd>") +
@@ -2045,10 +2052,7 @@ TEST_F(FinTsRefreshTest, APurposeCutByElementsIsStoredAsItsWordsAndKnownAgainAsI
     m_bank.tanJobs = {};
     m_bank.statementFormat = "camt";
     const auto eintrag = [](const char* betrag, const std::string& rmtInf) {
-        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
-               "<BookgDt><Dt>2025-03-11</Dt></BookgDt><NtryDtls><TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId>"
-               "</Refs><RltdPties><Cdtr><Pty><Nm>Vermieter</Nm></Pty></Cdtr><CdtrAcct><Id><IBAN>DE44500105175407324931"
-               "</IBAN></Id></CdtrAcct></RltdPties><RmtInf>" + rmtInf + "</RmtInf></TxDtls></NtryDtls></Ntry>\n";
+        return CamtLastschrift(betrag, "Vermieter", rmtInf);
     };
     const std::string referenz = "<Strd><CdtrRefInf><Ref>RF18 5390 0754 7034</Ref></CdtrRefInf></Strd>";
     // Two of a day and amount, alike but for their words, and one beside a
