@@ -1101,6 +1101,8 @@ void BM_FetchGrossCpu(benchmark::State& state)
             neue += DWORD(t.m_kontoId) == konto.GetId();
         verschoben = konto.m_abrufDatum != ab;
         fehler = run.Fehler;
+        if (fehler)
+            state.SetLabel(std::string(kGrossOrte[ort]) + ": " + run.FehlerText.str());
     }
     SetFinLogPath(nullptr);
     state.counters["totalCpuMs"] = totalCpuMs;
