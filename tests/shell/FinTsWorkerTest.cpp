@@ -902,12 +902,12 @@ TEST_F(FinTsWorkerTest, ACancelWhileALargeEntryIsWrittenEndsTheRunAndStoresNothi
 // megabyte or more that the fetching thread takes (the reply as it comes,
 // the page read, the entry's tree, its readings, the records' text, their
 // conversion, the turnover as it becomes a record), for every n until the
-// fetch ends before it. The run ends
-// there, as cancelled, not failed, having built at most what one step over
-// the entry's text builds (the SEPA part of its purpose, copied and grown
-// once) and reached at most one more place where the worker looks for a
-// Cancel; it stores nothing and keeps the fetch point in the account and
-// in the data file. The fetch not cancelled stores the entry.
+// fetch ends before it. The run ends there, as cancelled, not failed,
+// having built at most what one step over the entry's text builds (the
+// SEPA part of its purpose, copied and grown once) and reached at most one
+// more place where the worker looks for a Cancel; it stores nothing and
+// keeps the fetch point in the account and in the data file. The fetch not
+// cancelled stores the entry.
 TEST_F(FinTsWorkerTest, ACancelAtEachStepOfALargeEntryEndsTheRunThere)
 {
     constexpr size_t kGross = size_t(3) << 19, kSchritt = size_t(1) << 20;
