@@ -2282,6 +2282,17 @@ TEST_F(CsvSpaltenTauschTest, APendingLineIsNeverStoredAsBooked)
 
 namespace csvkopftest {
 
+/// The online broker's bank's export with its pending line first, as the
+/// bank writes it: "offen" where the booking date will stand.
+Bank MitOffenerZeile()
+{
+    Bank bank = kBanken[6];
+    bank.name = "online broker's bank with a pending line";
+    bank.umsaetze.insert(bank.umsaetze.begin(),
+                         {"offen", "05.03.2025", "Lastschrift / Belastung", "Kiosk am Markt Zeitung", "-2,80", ""});
+    return bank;
+}
+
 /// A heading a bank appends after its last column, and what its cells hold
 /// in a line of \p bank (\p umsatz: the line's cells).
 struct Anhang {
@@ -2336,13 +2347,15 @@ const Anhang kAnhaenge[] = {
 // A column a bank appends after the last one, each read column keeping its
 // sample's name and place: no reason to refuse the file, whatever the new
 // column is headed, also with a word of a read field ("Buchungstext", a
-// second "Betrag", "Datum"). Every layout reads the same transactions as
-// without it.
+// second "Betrag", "Datum"). Every layout, and the online broker's bank's
+// with its pending line first, reads the same transactions as without it.
 TEST_F(CsvSpaltenTauschTest, AColumnAppendedAfterTheLastIsReadAsWithoutIt)
 {
     const DatenDateiOffen offen;
     int n = 0, versucht = 0, gelesen = 0;
-    for (const Bank& bank : AlleBanken()) {
+    std::vector<Bank> banken = AlleBanken();
+    banken.push_back(MitOffenerZeile());
+    for (const Bank& bank : banken) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("anhang") + CString(std::to_string(n++).c_str()) + ".def";
         KontoDesFalls erstes(Einrichten(bank, muster));
@@ -2371,21 +2384,11 @@ TEST_F(CsvSpaltenTauschTest, AColumnAppendedAfterTheLastIsReadAsWithoutIt)
         }
     }
     printf("%d columns appended: %d read, %d refused\n", versucht, gelesen, versucht - gelesen);
-    EXPECT_EQ(versucht, int(AlleBanken().size() * std::size(kAnhaenge)));
+    EXPECT_EQ(versucht, int(banken.size() * std::size(kAnhaenge)));
 }
 
 namespace csvkopftest {
 
-/// The online broker's bank's export with its pending line first, as the
-/// bank writes it: "offen" where the booking date will stand.
-Bank MitOffenerZeile()
-{
-    Bank bank = kBanken[6];
-    bank.name = "online broker's bank with a pending line";
-    bank.umsaetze.insert(bank.umsaetze.begin(),
-                         {"offen", "05.03.2025", "Lastschrift / Belastung", "Kiosk am Markt Zeitung", "-2,80", ""});
-    return bank;
-}
 
 /// Two columns of one kind exchanged, each headed with a word of what it
 /// holds now: over the first the word of the second's field.
