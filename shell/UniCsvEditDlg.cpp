@@ -6,6 +6,7 @@
 #include "banking/CsvKopf.h"
 #include "banking/CsvLayout.h"
 #include "banking/CsvMuster.h"
+#include "banking/UmsatzImport.h"
 #include "controls/ColumnWnd.h"
 #include "controls/ImagelistButton.h"
 #include "dialogs/UniSymbolWaehlenDlg.h"
@@ -39,6 +40,7 @@ constexpr UINT kStatusNamenUnklar = 29175;  // "%s": the headings of the columns
 constexpr UINT kStatusVerloren = 29178;     // "%s": the assignments not kept from the sample before
 constexpr UINT kSpalteNr = 29177;           // "%d": a column without a heading
 constexpr UINT kMsgKeinMuster = 29114;
+constexpr UINT kMsgMusterMarke = 29359;   // "%s": why the sample chosen is not read (FormatGekuerzteMarke)
 constexpr UINT kMsgZuordnenFehlt = 29115;
 constexpr UINT kTrennerTexte = 29884;
 constexpr UINT kFeldTitel = 29900;
@@ -264,6 +266,14 @@ void CUniCsvEditDlg::OnChooseFile()
     CString name, path;
     if (!ChooseOpenFile(filter, GetAuszugOrdner(m_importDatei), name, path))
         return;
+    // A sample that lost the last bytes of its UTF-8 mark would be set up
+    // as Windows-1252, its letters read as two each: not taken.
+    if (const size_t marke = ReadGekuerzteUtf8Marke(path)) {
+        CString html;
+        FormatStringId(html, kMsgMusterMarke, FormatGekuerzteMarke(marke).GetString());
+        ShowHtmlMessage(html, MB_ICONWARNING);
+        return;
+    }
     CString base = GetFileNamePart(path);
     const int dot = base.Find('.');
     if (dot >= 0)

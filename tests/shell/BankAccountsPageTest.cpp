@@ -2658,3 +2658,102 @@ TEST_F(BankAccountsPageTest, TheColumnGridHeadsThePayersAndThePayeesColumnByThei
         EXPECT_EQ(empfaenger, f.empfaenger);
     }
 }
+
+// A bank's export that lost the last bytes of its UTF-8 mark on the way
+// (EF BB, or EF alone, before its heading) would be set up as "Standard
+// (Ansi)" and store "M\xC3\xBC" for "\xFC". Chosen as the sample, it is
+// refused naming the bytes left: the set-up takes no sample, writes no
+// copy, and keeps asking for one. Set up from the same export with its
+// whole mark, the account refuses to import the cut one, naming it, and
+// stores nothing; the whole one it reads.
+TEST_F(CsvMusterPageTest, AnExportWhoseUtf8MarkIsCutIsRefusedInTheSetUpAndTheImport)
+{
+    const std::string utf8 = kGiroCsv;   // UTF-8 in this file
+    const CString ganz = m_folders.Path("umsaetze_ganz.csv");
+    ASSERT_TRUE(WriteFileAtomic(ganz, "\xEF\xBB\xBF" + utf8));
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    for (const auto& [rest, bytes] : {std::pair{"EF BB", "\xEF\xBB"}, std::pair{"EF", "\xEF"}}) {
+        SCOPED_TRACE(rest);
+        const CString gekuerzt = m_folders.Path("umsaetze_gekuerzt.csv");
+        ASSERT_TRUE(WriteFileAtomic(gekuerzt, bytes + utf8));
+        CString marke, grund, want;
+        FormatStringId(marke, 29358, rest);
+        FormatStringId(grund, 29957, 1, marke.GetString());
+
+        // The set-up: refused, nothing taken.
+        CString shown, musterDatei, status;
+        TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushMessageBoxAction([&](CDialog& box) {
+                shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+                if (std::string(rest) == "EF BB") {
+                    const QImage picture = RenderedPng(&box, "png/csv_muster_marke_gekuerzt.png");
+                    ASSERT_FALSE(picture.isNull());
+                    const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+                    EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
+                }
+                box.EndDialog(IDOK);
+            });
+            TestDriver::PushFileDialogAnswer(gekuerzt);
+            Press(d, IDC_CSVE_DATEI);
+            musterDatei = dynamic_cast<CUniCsvEditDlg&>(d).m_musterDatei;
+            status = Text(d, IDC_CSVE_STATUS);
+            Press(d, IDCANCEL);
+        });
+        BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        FormatStringId(want, 29359, grund.GetString());
+        EXPECT_EQ(shown, want);
+        EXPECT_TRUE(musterDatei.IsEmpty());
+        EXPECT_EQ(status, "<big>" + Message(29113));
+        EXPECT_TRUE(Konten().empty());
+        EXPECT_TRUE(MusterKopien().empty());
+        CStringArray wartend;
+        FindFiles(GetTempFile("*.def"), wartend);
+        EXPECT_EQ(wartend.GetSize(), 0);
+    }
+
+    // Set up from the export with its whole mark; the cut one refused in
+    // the import dialog, the whole one read.
+    NeuesKonto(ganz, true);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    for (const auto& [rest, bytes] : {std::pair{"EF BB", "\xEF\xBB"}, std::pair{"EF", "\xEF"}}) {
+        SCOPED_TRACE(rest);
+        const CString gekuerzt = m_folders.Path("umsaetze_gekuerzt.csv");
+        ASSERT_TRUE(WriteFileAtomic(gekuerzt, bytes + utf8));
+        CString shown;
+        bool offen = false;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(gekuerzt);
+            Press(d, IDC_CSVI_DATEI);
+            TestDriver::PushMessageBoxAction([&](CDialog& box) {
+                shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+                if (std::string(rest) == "EF") {
+                    EXPECT_FALSE(RenderedPng(&box, "png/import_marke_gekuerzt.png").isNull());
+                }
+                box.EndDialog(IDOK);
+            });
+            Press(d, IDOK);
+            offen = d.GetSafeHwnd() && d.IsWindowVisible();
+            if (offen)
+                Press(d, IDCANCEL);
+        });
+        RowCommand(id, 32879);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(offen);
+        CString marke, grund, want;
+        FormatStringId(marke, 29358, rest);
+        FormatStringId(grund, 29957, 1, marke.GetString());
+        FormatStringId(want, 29962, grund.GetString());
+        EXPECT_EQ(shown, want);
+        EXPECT_TRUE(Umsaetze(id).empty());
+    }
+    SetHtmlMessageHandler(recording);
+    Importieren(id, ganz);
+    EXPECT_EQ(m_messages, std::vector<CString>{Neue(3)});
+    const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 3u);
+    EXPECT_EQ(umsaetze[2].m_name, "B\xFCrobedarf Schulz");
+}
