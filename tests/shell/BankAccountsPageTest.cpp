@@ -2704,7 +2704,7 @@ TEST_F(CsvMusterPageTest, AnExportWhoseUtf8MarkIsCutIsRefusedInTheSetUpAndTheImp
         BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
         FormatStringId(want, 29359, grund.GetString());
-        EXPECT_EQ(shown, want);
+        ASSERT_EQ(shown, want);
         EXPECT_TRUE(musterDatei.IsEmpty());
         EXPECT_EQ(status, "<big>" + Message(29113));
         EXPECT_TRUE(Konten().empty());
@@ -2747,7 +2747,7 @@ TEST_F(CsvMusterPageTest, AnExportWhoseUtf8MarkIsCutIsRefusedInTheSetUpAndTheImp
         FormatStringId(marke, 29358, rest);
         FormatStringId(grund, 29957, 1, marke.GetString());
         FormatStringId(want, 29962, grund.GetString());
-        EXPECT_EQ(shown, want);
+        ASSERT_EQ(shown, want);
         EXPECT_TRUE(Umsaetze(id).empty());
     }
     SetHtmlMessageHandler(recording);
