@@ -1018,19 +1018,20 @@ CCsvKopfSuche::Verschoben CCsvKopfSuche::GetWoanders(const CTokenList& zellen, c
     // A column after the sample's last one is one the bank appended, unless
     // a column of the sample stands elsewhere now while its place holds
     // another: one put between them moved those after it, the last beyond
-    // the sample's. Where a read column still has its sample's name over
+    // the sample's. Where a read column still has its sample's cell over
     // it, in its place, an appended column took nothing from it, whatever
     // it is headed ("Buchungstext", a second "Betrag"); only a read column
-    // whose own cell changed may have gone there.
-    // The cells compare as written, blanks and letter case aside: "Betrag"
-    // before "Betrag in EUR" is no "Betrag in EUR" in its place.
+    // whose own cell changed may have gone there. The cells compare as
+    // written, blanks and letter case aside: "Betrag" before "Betrag in
+    // EUR" is no "Betrag in EUR" in its place.
     const auto wieImMuster = [&](int i, int j) { return GleicheKopfZelle(zellen.GetAt(j), m_kopf->GetAt(i)); };
     bool verrueckt = false;
     for (int i = 0; i < n && !verrueckt; ++i) {
         if (m_namen[size_t(i)].IsEmpty() || wieImMuster(i, i))
             continue;
         for (int j = 0; j < m && !verrueckt; ++j)
-            verrueckt = j != i && wieImMuster(i, j) && (j >= n || !GleicheKopfZelle(m_kopf->GetAt(j), m_kopf->GetAt(i)));
+            verrueckt = j != i && wieImMuster(i, j) &&
+                        (j >= n || !GleicheKopfZelle(m_kopf->GetAt(j), m_kopf->GetAt(i)));
     }
     const auto angehaengt = [&](int j, int spalte) { return !verrueckt && j >= n && wieImMuster(spalte, spalte); };
     // The set-up's name of a read column over another column that the

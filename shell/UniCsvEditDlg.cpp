@@ -45,7 +45,7 @@ constexpr UINT kMsgZuordnenFehlt = 29115;
 constexpr UINT kTrennerTexte = 29884;
 constexpr UINT kFeldTitel = 29900;
 constexpr UINT kSpaltenTitel = 29916;
-constexpr UINT kSpalteZahler = 29925;       // the name's caption: "Auftraggeber"
+constexpr UINT kSpalteZahler = 29925;       // the payer's, the name's caption: "Auftraggeber"
 constexpr UINT kSpalteEmpfaenger = 29930;   // the payee's
 constexpr UINT kDatumsformate = 29932;
 constexpr UINT kZeichensatzTexte = 29940;
@@ -597,9 +597,10 @@ void CUniCsvColSelectDlg::ShowCaptions()
         // A payer's and a payee's column: the name is read from both, each
         // headed by whose name it holds.
         if (rollen) {
-            for (const auto& [spalte, titel] : {std::pair{zahler, kSpalteZahler}, std::pair{empfaenger, kSpalteEmpfaenger}})
+            const std::pair<int, UINT> titel[] = {{zahler, kSpalteZahler}, {empfaenger, kSpalteEmpfaenger}};
+            for (const auto& [spalte, text] : titel)
                 if (spalte + 1 < columns && spalte + 1 < CColumnWnd::kMaxColumns)
-                    m_captions->m_texts[spalte + 1] = "<b>" + LoadStringId(titel);
+                    m_captions->m_texts[spalte + 1] = "<b>" + LoadStringId(text);
         }
         m_captions->Invalidate();
     }

@@ -2438,7 +2438,8 @@ TEST_F(CsvSpaltenTauschTest, DatesOrTextsExchangedAndHeadedForWhatTheyHoldAreRef
                 paare.push_back({datum, b, kDatumsNamen, std::size(kDatumsNamen)});
         for (int t = 0; t < int(bank.kopf.size()); ++t)
             for (int p = 0; p < int(bank.kopf.size()); ++p)
-                if (FeldVon(bank, t) == 'T' && FeldVon(bank, p) == 'P' && (SlotVon(bank, t) >= 0 || SlotVon(bank, p) >= 0))
+                if (FeldVon(bank, t) == 'T' && FeldVon(bank, p) == 'P' &&
+                    (SlotVon(bank, t) >= 0 || SlotVon(bank, p) >= 0))
                     paare.push_back({SlotVon(bank, t) >= 0 ? t : p, SlotVon(bank, t) >= 0 ? p : t, kTextNamen,
                                      std::size(kTextNamen)});
         for (const Paar& paar : paare) {
@@ -2466,8 +2467,8 @@ TEST_F(CsvSpaltenTauschTest, DatesOrTextsExchangedAndHeadedForWhatTheyHoldAreRef
                 EXPECT_TRUE(Gelesen(konto).empty());
                 const std::vector<CString> nennen = {Verschoben(bank, kopf, paar.a, paar.b),
                                                      Verschoben(bank, kopf, paar.b, paar.a)};
-                EXPECT_TRUE(m_messages.size() == 1 && std::find(nennen.begin(), nennen.end(), m_messages[0]) != nennen.end())
-                    << (m_messages.empty() ? "" : m_messages[0].str());
+                ASSERT_EQ(m_messages.size(), 1u);
+                EXPECT_NE(std::find(nennen.begin(), nennen.end(), m_messages[0]), nennen.end()) << m_messages[0].str();
             }
         }
     }

@@ -2501,6 +2501,16 @@ TEST_F(CsvMusterPageTest, SettingAnAccountUpAgainKeepsWhatTheNewFileStillHeadsAn
 
 namespace {
 
+/// Puts the program back into German when a test in another language ends,
+/// also where it stops early.
+struct SpracheZurueck {
+    ~SpracheZurueck()
+    {
+        SetSprachIndex(0);
+        GetSprachTabelle().Init();
+    }
+};
+
 /// The next export of the savings bank's account set up from kGiroCsv: the
 /// names in two columns whose headings tell no role.
 const char kZweiNamenCsv[] =
@@ -2525,6 +2535,7 @@ TEST_F(CsvMusterPageTest, TheSetUpsStatusShowsTheUnclearNamesAndTheDroppedAssign
     const DWORD id = Konten()[0].GetId();
     ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_NAME), 2);
 
+    const SpracheZurueck deutsch;
     for (const int sprache : {0, 2}) {
         SCOPED_TRACE(sprache);
         if (sprache == 2) {
@@ -2544,8 +2555,8 @@ TEST_F(CsvMusterPageTest, TheSetUpsStatusShowsTheUnclearNamesAndTheDroppedAssign
                 auto* text = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(IDC_CSVE_STATUS));
                 ASSERT_NE(text, nullptr);
                 status = text->GetWindowTextString();
-                const QImage shot =
-                    RenderedPng(&d, sprache == 0 ? "png/csv_import_namen_verloren.png" : "png/csv_import_namen_verloren_en.png");
+                const QImage shot = RenderedPng(&d, sprache == 0 ? "png/csv_import_namen_verloren.png"
+                                                                 : "png/csv_import_namen_verloren_en.png");
                 ASSERT_FALSE(shot.isNull());
                 rect = ClientRectOf(&d, text);
                 buttons = ClientRectOf(&d, d.GetDlgItem(IDOK));
@@ -2605,6 +2616,7 @@ TEST_F(BankAccountsPageTest, TheColumnGridHeadsThePayersAndThePayeesColumnByThei
         {2, 0, "<b>Payer", "<b>Payee", "png/csv_feld_waehlen_rollen_en.png"},
         {2, 4, "<b>Payer", "<b>Payee", nullptr},   // the name read over the payer
     };
+    const SpracheZurueck deutsch;
     for (const Fall& f : faelle) {
         SCOPED_TRACE(std::to_string(f.sprache) + " " + std::to_string(f.vonHand));
         SetSprachIndex(f.sprache);
@@ -2624,11 +2636,13 @@ TEST_F(BankAccountsPageTest, TheColumnGridHeadsThePayersAndThePayeesColumnByThei
                     CRect cell;
                     list.GetSubItemRect(6, f.vonHand, LVIR_LABEL, cell);
                     TestDriver::ClickAt(&list, cell.CenterPoint());
-                    ASSERT_TRUE(TestDriver::WaitUntil([&] { return g.GetDlgItem(IDC_CSVC_ZUORDNEN)->IsWindowEnabled(); }));
+                    ASSERT_TRUE(
+                        TestDriver::WaitUntil([&] { return g.GetDlgItem(IDC_CSVC_ZUORDNEN)->IsWindowEnabled(); }));
                     TestDriver::PushDialogAnswer([](CDialog& fd) {
                         auto* feld = static_cast<CComboBox*>(fd.GetDlgItem(IDC_CSVF_FELD));
                         feld->SetCurSel(1 + CsvFormat::SLOT_NAME);
-                        fd.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CSVF_FELD, CBN_SELCHANGE), LPARAM(feld->GetSafeHwnd()));
+                        fd.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CSVF_FELD, CBN_SELCHANGE),
+                                       LPARAM(feld->GetSafeHwnd()));
                         Press(fd, IDOK);
                     });
                     Press(g, IDC_CSVC_ZUORDNEN);
