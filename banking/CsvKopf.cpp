@@ -795,9 +795,10 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
     CBankingItem item;
     while (saetze.ReadSatz(satz)) {
         SplitCsvZellen(satz, trenner, zellen);
-        // A line without its date yet (a pending one) tells nothing.
+        // A line without its date yet (a pending one) tells nothing: its
+        // date cell is empty, or says so in words ("offen").
         CString datum = zellen.GetAt(format.GetSpalte(CsvFormat::SLOT_DATUM));
-        if (!saetze.IsOffen() && (IsLeererSatz(zellen) || datum.Trim().IsEmpty()))
+        if (!saetze.IsOffen() && (IsLeererSatz(zellen) || datum.FindOneOf("0123456789") < 0))
             continue;
         return !saetze.IsOffen() && IsUmsatz(format, zellen, item);
     }
@@ -1014,6 +1015,25 @@ CCsvKopfSuche::Verschoben CCsvKopfSuche::GetWoanders(const CTokenList& zellen, c
 {
     const int n = int(m_namen.size());
     const int m = int(namen.size());
+    // A column after the sample's last one is one the bank appended, unless
+    // a column of the sample stands elsewhere now while its place holds
+    // another: one put between them moved those after it, the last beyond
+    // the sample's. Where a read column still has its sample's cell over
+    // it, in its place, an appended column took nothing from it, whatever
+    // it is headed ("Buchungstext", a second "Betrag"); only a read column
+    // whose own cell changed may have gone there. The cells compare as
+    // written, blanks and letter case aside: "Betrag" before "Betrag in
+    // EUR" is no "Betrag in EUR" in its place.
+    const auto wieImMuster = [&](int i, int j) { return GleicheKopfZelle(zellen.GetAt(j), m_kopf->GetAt(i)); };
+    bool verrueckt = false;
+    for (int i = 0; i < n && !verrueckt; ++i) {
+        if (m_namen[size_t(i)].IsEmpty() || wieImMuster(i, i))
+            continue;
+        for (int j = 0; j < m && !verrueckt; ++j)
+            verrueckt = j != i && wieImMuster(i, j) &&
+                        (j >= n || !GleicheKopfZelle(m_kopf->GetAt(j), m_kopf->GetAt(i)));
+    }
+    const auto angehaengt = [&](int j, int spalte) { return !verrueckt && j >= n && wieImMuster(spalte, spalte); };
     // The set-up's name of a read column over another column that the
     // set-up named otherwise ("W\xE4hrung" twice in the sample stays).
     for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot) {
@@ -1022,7 +1042,8 @@ CCsvKopfSuche::Verschoben CCsvKopfSuche::GetWoanders(const CTokenList& zellen, c
             continue;
         const CString& name = m_namen[size_t(spalte)];
         for (int j = 0; j < m; ++j) {
-            if (j == spalte || namen[size_t(j)] != name || (j < n && m_namen[size_t(j)] == name))
+            if (j == spalte || namen[size_t(j)] != name || (j < n && m_namen[size_t(j)] == name) ||
+                angehaengt(j, spalte))
                 continue;
             // Its own name still over it as well: two columns named so.
             const Verschoben::Art art =
@@ -1051,7 +1072,7 @@ CCsvKopfSuche::Verschoben CCsvKopfSuche::GetWoanders(const CTokenList& zellen, c
         int muster = 0, datei = 0, neu = -1;
         for (int i = 0; i < std::max(n, m); ++i) {
             muster += imMuster(i) ? 1 : 0;
-            if (i >= m)
+            if (i >= m || angehaengt(i, spalte))
                 continue;
             const bool gleich = i < n && namen[size_t(i)] == m_namen[size_t(i)];
             if (gleich ? imMuster(i) : arten[size_t(i)] == feld) {

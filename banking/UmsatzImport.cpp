@@ -76,6 +76,7 @@ constexpr UINT kMsgNurMt942 = 29960;      // only interim reports
 constexpr UINT kMsgMt942Uebergangen = 29961;  // "%d" interim reports left out
 constexpr UINT kMsgNichtLesbar = 29962;   // "%s": why a file is refused
 constexpr UINT kMsgBetragFalsch = 29965;  // "%s": an amount cell that is no amount
+constexpr UINT kMsgMarkeGekuerzt = 29358;  // "%s": the bytes of a UTF-8 byte-order mark cut short
 
 // Headings of a PayPal export, by the slot they feed (lower case).
 constexpr int kPaypalSlots = 13;
@@ -495,6 +496,14 @@ bool ReadAgainUnchanged(CDateiLeser& datei, const CString& path, UINT icon)
 
 }  // namespace
 
+CString FormatGekuerzteMarke(size_t bytes)
+{
+    CString marke, zeile;
+    FormatStringId(marke, kMsgMarkeGekuerzt, bytes == 2 ? "EF BB" : "EF");
+    FormatStringId(zeile, kMsgZeile, 1, marke.GetString());
+    return zeile;
+}
+
 CUmsatzImport::CUmsatzImport(CBankingKonto& konto) : m_konto(konto), m_path(konto.m_csvImport.m_importDatei) {}
 
 int CUmsatzImport::GetQuelle() const
@@ -543,6 +552,14 @@ bool CUmsatzImport::ImportCsv()
     const int first = std::max(def.m_kopfzeilen, 0);
     if (ZuVieleSaetze(leser, CsvTrenner(trenner), first, leser.CountZeilen(kMaxAuszugZeilen)))
         return RefuseDatei(kMsgZuVieleZeilen, m_path);
+    // What is left of a UTF-8 mark (told by the count) makes the file no
+    // UTF-8: its letters would be stored as two characters each.
+    if (const size_t marke = leser.GetGekuerzteMarke()) {
+        CString html;
+        FormatStringId(html, kMsgNichtLesbar, FormatGekuerzteMarke(marke).GetString());
+        ShowHtmlMessage(html, MB_ICONWARNING);
+        return false;
+    }
     CCsvSatzLeser saetze(leser, CsvTrenner(trenner));
     CTokenList fields;
     CString satz;

@@ -22,6 +22,7 @@
 // import killed between two of its writes leaves marks by which the next
 // one shows every transaction the user has not seen yet as new, none lost,
 // none twice.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -99,3 +100,8 @@ private:
     std::vector<int> m_uebersprungen;   // lines, in the order they were read
     int m_zwischenberichte = 0;
 };
+
+/// Why a CSV file that begins with \p bytes of a UTF-8 byte-order mark cut
+/// short (GekuerzteUtf8Marke, banking/CsvLayout.h) is not read: its first
+/// line and the bytes left of the mark, as the MT940 reader names them.
+CString FormatGekuerzteMarke(size_t bytes);

@@ -38,6 +38,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Money.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/SprachTabelle.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
@@ -2246,8 +2247,9 @@ const std::pair<int32_t, const char*> kGegenparteien[] = {
 }  // namespace
 
 // A new user sets up an account from a direct bank's export that names the
-// payer and the payee in two columns, as the set-up proposes: the grid shows
-// the name over both columns, and the set-up's status says from which the
+// payer and the payee in two columns, as the set-up proposes: the grid heads
+// the one as the payer's, the other as the payee's column, both of the
+// name's colour, and the set-up's status says from which the
 // name of debits and of credits is read. Imported, every line stores its
 // other party, never the account holder. An account whose name the user
 // assigned to either column by hand reads the same.
@@ -2306,10 +2308,11 @@ TEST_F(BankAccountsPageTest, APayerAndPayeeExportSetUpAsProposedStoresEachLinesO
         });
         BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-        // The name over both, and the status names the two: debits from the
-        // payee's column, credits from the payer's.
+        // Each headed by its role, whichever holds the name, and the status
+        // names the two: debits from the payee's column, credits from the
+        // payer's.
         EXPECT_EQ(captionZahler, "<b>Auftraggeber");
-        EXPECT_EQ(captionEmpfaenger, "<b>Auftraggeber");
+        EXPECT_EQ(captionEmpfaenger, "<b>Empf\xE4nger");
         CString want;
         FormatStringId(want, 29174, "Zahlungsempf\xE4nger*in", "Zahlungspflichtige*r");
         if (vonHand == 0) {
@@ -2494,4 +2497,277 @@ TEST_F(CsvMusterPageTest, SettingAnAccountUpAgainKeepsWhatTheNewFileStillHeadsAn
     EXPECT_EQ(umsaetze[0].m_kontonummer, "DE89370400440532013000");
     EXPECT_EQ(umsaetze[1].m_betrag, 1999);
     EXPECT_EQ(umsaetze[1].m_kontonummer, "DE12500105170648489890");
+}
+
+namespace {
+
+/// Puts the program back into German when a test in another language ends,
+/// also where it stops early.
+struct SpracheZurueck {
+    ~SpracheZurueck()
+    {
+        SetSprachIndex(0);
+        GetSprachTabelle().Init();
+    }
+};
+
+/// The next export of the savings bank's account set up from kGiroCsv: the
+/// names in two columns whose headings tell no role.
+const char kZweiNamenCsv[] =
+    "Buchungstag;Valuta;Name 1;Name 2;Verwendungszweck;Betrag;W\xE4hrung\r\n"
+    "03.03.2025;03.03.2025;Erika Mustermann;Stadtwerke Musterstadt;Abschlag Strom M\xE4rz;-84,50;EUR\r\n"
+    "05.03.2025;05.03.2025;Kunde Meier GmbH;Erika Mustermann;Rechnung 2025-017;1.190,00;EUR\r\n";
+
+}  // namespace
+
+// Set up again from an export whose names stand in two columns of no role,
+// the set-up's status says both: which name columns it could not tell, and
+// that the name assigned before is no longer assigned. The whole text is
+// shown, in German and in English: it fits the status, whose last word is
+// drawn inside it, above the buttons.
+TEST_F(CsvMusterPageTest, TheSetUpsStatusShowsTheUnclearNamesAndTheDroppedAssignmentWhole)
+{
+    const CString alt = m_folders.Path("umsaetze_maerz.csv"), neu = m_folders.Path("umsaetze_namen.csv");
+    ASSERT_TRUE(WriteFileAtomic(alt, kGiroCsv));
+    ASSERT_TRUE(WriteFileAtomic(neu, Cp1252ToUtf8(kZweiNamenCsv)));
+    NeuesKonto(alt, true);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_NAME), 2);
+
+    const SpracheZurueck deutsch;
+    for (const int sprache : {0, 2}) {
+        SCOPED_TRACE(sprache);
+        if (sprache == 2) {
+            SetSprachIndex(2);
+            GetSprachTabelle().Init();
+            ASSERT_TRUE(GetSprachTabelle().Load(TV_RESOURCES_DIR "/lang_tarvel10_de.ini"));   // English: "com"
+        }
+        CString status, letztes, gezeigt;
+        CRect rect, buttons, zuletzt;
+        int noetig = 0;
+        bool spalten = false;
+        TestDriver::PushDialogAnswer([&](CDialog& k) {
+            TestDriver::PushDialogAnswer([&](CDialog& d) {
+                TestDriver::PushFileDialogAnswer(neu);
+                Press(d, IDC_CSVE_DATEI);
+                ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+                auto* text = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(IDC_CSVE_STATUS));
+                ASSERT_NE(text, nullptr);
+                status = text->GetWindowTextString();
+                const QImage shot = RenderedPng(&d, sprache == 0 ? "png/csv_import_namen_verloren.png"
+                                                                 : "png/csv_import_namen_verloren_en.png");
+                ASSERT_FALSE(shot.isNull());
+                rect = ClientRectOf(&d, text);
+                buttons = ClientRectOf(&d, d.GetDlgItem(IDOK));
+                noetig = text->GetNeededHeight();
+                ASSERT_FALSE(text->m_runs.empty());
+                letztes = text->m_runs.back().text;
+                zuletzt = text->m_runs.back().rect;
+                gezeigt = GetPlainWindowText(text);
+                Press(d, IDCANCEL);
+            });
+            TestDriver::PushDialogAnswer([&](CDialog& d) {
+                spalten = true;
+                Press(d, IDOK);
+            });
+            Press(k, IDC_BBK_BEARBEITEN);
+            Press(k, IDCANCEL);
+        });
+        RowCommand(id, 33050);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        CString namen, verloren;
+        FormatStringId(namen, 29175, "'Name 1', 'Name 2'");
+        FormatStringId(verloren, 29178, (LoadStringId(29909) + " ('Auftraggeber/Empf\xE4nger')").GetString());
+        if (sprache == 2) {
+            SetSprachIndex(0);
+            GetSprachTabelle().Init();
+            EXPECT_EQ(namen.Find("Der Name"), -1) << namen.str();   // translated
+        }
+        EXPECT_NE(status.Find(namen), -1) << status.str();
+        EXPECT_NE(status.Find(verloren), -1) << status.str();
+        // The whole text fits, its last word drawn inside the status, which
+        // ends above the buttons.
+        EXPECT_LE(noetig, rect.Height()) << status.str();
+        EXPECT_LE(zuletzt.bottom, rect.Height());
+        EXPECT_LE(rect.bottom, buttons.top);
+        gezeigt.Trim();
+        EXPECT_EQ(letztes.Trim(), gezeigt.Mid(gezeigt.ReverseFind(' ') + 1));
+    }
+}
+
+// The column grid of an export that names the payer and the payee in two
+// columns heads each by its role, in German and in English, whichever of
+// them the name is assigned to (the payee's, as proposed, or the payer's by
+// hand): never both as the payer.
+TEST_F(BankAccountsPageTest, TheColumnGridHeadsThePayersAndThePayeesColumnByTheirRoles)
+{
+    const CString csv = m_folders.Path("Umsatzliste_Rollen.csv");
+    ASSERT_TRUE(WriteFileAtomic(csv, Cp1252ToUtf8(kZahlerEmpfaengerCsv)));
+    struct Fall {
+        int sprache;
+        int vonHand;   // the list column the name is assigned to by hand; 0: as proposed
+        const char* zahler;
+        const char* empfaenger;
+        const char* png;
+    };
+    const Fall faelle[] = {
+        {0, 0, "<b>Auftraggeber", "<b>Empf\xE4nger", "png/csv_feld_waehlen_rollen.png"},
+        {2, 0, "<b>Payer", "<b>Payee", "png/csv_feld_waehlen_rollen_en.png"},
+        {2, 4, "<b>Payer", "<b>Payee", nullptr},   // the name read over the payer
+    };
+    const SpracheZurueck deutsch;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.sprache) + " " + std::to_string(f.vonHand));
+        SetSprachIndex(f.sprache);
+        GetSprachTabelle().Init();
+        if (f.sprache == 2) {
+            ASSERT_TRUE(GetSprachTabelle().Load(TV_RESOURCES_DIR "/lang_tarvel10_de.ini"));   // English: "com"
+        }
+        CString zahler, empfaenger;
+        int name = -1;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            bool spalten = false;
+            TestDriver::PushDialogAnswer([&](CDialog& g) {
+                spalten = true;
+                auto& cols = dynamic_cast<CUniCsvColSelectDlg&>(g);
+                if (f.vonHand > 0) {
+                    CColumnListCtrl& list = cols.GetList();
+                    CRect cell;
+                    list.GetSubItemRect(6, f.vonHand, LVIR_LABEL, cell);
+                    TestDriver::ClickAt(&list, cell.CenterPoint());
+                    ASSERT_TRUE(
+                        TestDriver::WaitUntil([&] { return g.GetDlgItem(IDC_CSVC_ZUORDNEN)->IsWindowEnabled(); }));
+                    TestDriver::PushDialogAnswer([](CDialog& fd) {
+                        auto* feld = static_cast<CComboBox*>(fd.GetDlgItem(IDC_CSVF_FELD));
+                        feld->SetCurSel(1 + CsvFormat::SLOT_NAME);
+                        fd.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CSVF_FELD, CBN_SELCHANGE),
+                                       LPARAM(feld->GetSafeHwnd()));
+                        Press(fd, IDOK);
+                    });
+                    Press(g, IDC_CSVC_ZUORDNEN);
+                }
+                name = cols.m_format.GetSpalte(CsvFormat::SLOT_NAME);
+                auto* captions = dynamic_cast<CColumnWnd*>(g.GetDlgItem(IDC_CSVC_CAPTIONS));
+                ASSERT_NE(captions, nullptr);
+                zahler = captions->GetColumnText(4);
+                empfaenger = captions->GetColumnText(5);
+                if (f.png) {
+                    EXPECT_FALSE(RenderedPng(&g, f.png).isNull());
+                }
+                Press(g, IDOK);
+            });
+            TestDriver::PushFileDialogAnswer(csv);
+            Press(d, IDC_CSVE_DATEI);
+            EXPECT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+            Press(d, IDCANCEL);
+        });
+        CUniCsvEditDlg dlg(m_mainFrame);
+        dlg.DoModal();
+        SetSprachIndex(0);
+        GetSprachTabelle().Init();
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_EQ(name, f.vonHand > 0 ? f.vonHand - 1 : 4);
+        EXPECT_EQ(zahler, f.zahler);
+        EXPECT_EQ(empfaenger, f.empfaenger);
+    }
+}
+
+// A bank's export that lost the last bytes of its UTF-8 mark on the way
+// (EF BB, or EF alone, before its heading) would be set up as "Standard
+// (Ansi)" and store "M\xC3\xBC" for "\xFC". Chosen as the sample, it is
+// refused naming the bytes left: the set-up takes no sample, writes no
+// copy, and keeps asking for one. Set up from the same export with its
+// whole mark, the account refuses to import the cut one, naming it, and
+// stores nothing; the whole one it reads.
+TEST_F(CsvMusterPageTest, AnExportWhoseUtf8MarkIsCutIsRefusedInTheSetUpAndTheImport)
+{
+    const std::string utf8 = kGiroCsv;   // UTF-8 in this file
+    const CString ganz = m_folders.Path("umsaetze_ganz.csv");
+    ASSERT_TRUE(WriteFileAtomic(ganz, "\xEF\xBB\xBF" + utf8));
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    for (const auto& [rest, bytes] : {std::pair{"EF BB", "\xEF\xBB"}, std::pair{"EF", "\xEF"}}) {
+        SCOPED_TRACE(rest);
+        const CString gekuerzt = m_folders.Path("umsaetze_gekuerzt.csv");
+        ASSERT_TRUE(WriteFileAtomic(gekuerzt, bytes + utf8));
+        CString marke, grund, want;
+        FormatStringId(marke, 29358, rest);
+        FormatStringId(grund, 29957, 1, marke.GetString());
+
+        // The set-up: refused, nothing taken.
+        CString shown, musterDatei, status;
+        TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushMessageBoxAction([&](CDialog& box) {
+                shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+                if (std::string(rest) == "EF BB") {
+                    const QImage picture = RenderedPng(&box, "png/csv_muster_marke_gekuerzt.png");
+                    ASSERT_FALSE(picture.isNull());
+                    const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+                    EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
+                }
+                box.EndDialog(IDOK);
+            });
+            TestDriver::PushFileDialogAnswer(gekuerzt);
+            Press(d, IDC_CSVE_DATEI);
+            musterDatei = dynamic_cast<CUniCsvEditDlg&>(d).m_musterDatei;
+            status = Text(d, IDC_CSVE_STATUS);
+            Press(d, IDCANCEL);
+        });
+        BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        FormatStringId(want, 29359, grund.GetString());
+        ASSERT_EQ(shown, want);
+        EXPECT_TRUE(musterDatei.IsEmpty());
+        EXPECT_EQ(status, "<big>" + Message(29113));
+        EXPECT_TRUE(Konten().empty());
+        EXPECT_TRUE(MusterKopien().empty());
+        CStringArray wartend;
+        FindFiles(GetTempFile("*.def"), wartend);
+        EXPECT_EQ(wartend.GetSize(), 0);
+    }
+
+    // Set up from the export with its whole mark; the cut one refused in
+    // the import dialog, the whole one read.
+    NeuesKonto(ganz, true);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    for (const auto& [rest, bytes] : {std::pair{"EF BB", "\xEF\xBB"}, std::pair{"EF", "\xEF"}}) {
+        SCOPED_TRACE(rest);
+        const CString gekuerzt = m_folders.Path("umsaetze_gekuerzt.csv");
+        ASSERT_TRUE(WriteFileAtomic(gekuerzt, bytes + utf8));
+        CString shown;
+        bool offen = false;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(gekuerzt);
+            Press(d, IDC_CSVI_DATEI);
+            TestDriver::PushMessageBoxAction([&](CDialog& box) {
+                shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+                if (std::string(rest) == "EF") {
+                    EXPECT_FALSE(RenderedPng(&box, "png/import_marke_gekuerzt.png").isNull());
+                }
+                box.EndDialog(IDOK);
+            });
+            Press(d, IDOK);
+            offen = d.GetSafeHwnd() && d.IsWindowVisible();
+            if (offen)
+                Press(d, IDCANCEL);
+        });
+        RowCommand(id, 32879);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(offen);
+        CString marke, grund, want;
+        FormatStringId(marke, 29358, rest);
+        FormatStringId(grund, 29957, 1, marke.GetString());
+        FormatStringId(want, 29962, grund.GetString());
+        ASSERT_EQ(shown, want);
+        EXPECT_TRUE(Umsaetze(id).empty());
+    }
+    SetHtmlMessageHandler(recording);
+    Importieren(id, ganz);
+    EXPECT_EQ(m_messages, std::vector<CString>{Neue(3)});
+    const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 3u);
+    EXPECT_EQ(umsaetze[2].m_name, "B\xFCrobedarf Schulz");
 }
