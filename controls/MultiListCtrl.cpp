@@ -69,8 +69,9 @@ CString ColumnTitle(const CListCtrl& list, int column)
     return list.GetColumn(column, &col) ? CString(buffer) : CString();
 }
 
-/// A line of a cell as the user reads it: without marks and, where the
-/// list's texts are escaped, with "&lt;", "&gt;" and "&amp;" read back.
+/// A cell's text (or a line of it) as the user reads it: without marks
+/// and, where the list's texts are escaped, with "&lt;", "&gt;" and "&amp;"
+/// read back.
 CString PlainLine(const CString& line, bool escaped)
 {
     const CString plain = WithoutMarks(line);
@@ -129,11 +130,7 @@ int CMultiListLook::GetListItemHeight()
 
 CString CMultiListLook::PlainText(const CString& text) const
 {
-    CString plain;
-    const std::vector<CString> lines = CellLines(text);
-    for (size_t k = 0; k < lines.size(); ++k)
-        plain += (k ? "\n" : "") + PlainLine(lines[k], m_escapedText);
-    return plain;
+    return PlainLine(text, m_escapedText);
 }
 
 CString CMultiListCtrl::GetItemText(int row, int column) const
@@ -201,7 +198,7 @@ void CMultiListLook::DrawRow(CListCtrl& list, LPDRAWITEMSTRUCT dis, int columnCo
                             ILD_TRANSPARENT);
 
     dc->SetBkMode(TRANSPARENT);
-    const CMultiListFonts fonts;
+    CMultiListFonts fonts;
     const int columns = std::max(columnCount, 1);
     for (int c = 0; c < columns; ++c) {
         const CRect area = TextArea(list, row, c, fonts.lineHeight);
@@ -234,12 +231,12 @@ CRect CMultiListLook::TextArea(CListCtrl& list, int row, int column, int lineHei
                  cell.top + DpiScale(4) + 2 * lineHeight + 1);
 }
 
-CFont* CMultiListLook::FontOf(const CMultiListFonts& fonts, const CMultiListLine& line)
+CFont* CMultiListLook::FontOf(CMultiListFonts& fonts, const CMultiListLine& line)
 {
-    return const_cast<CFont*>(line.bold ? &fonts.bold : line.small ? &fonts.small : &fonts.normal);
+    return line.bold ? &fonts.bold : line.small ? &fonts.small : &fonts.normal;
 }
 
-std::vector<CMultiListLine> CMultiListLook::LayOutCell(CDC& dc, const CMultiListFonts& fonts, const CString& text,
+std::vector<CMultiListLine> CMultiListLook::LayOutCell(CDC& dc, CMultiListFonts& fonts, const CString& text,
                                                        int column, int width) const
 {
     std::vector<CMultiListLine> shown;
@@ -276,7 +273,7 @@ std::vector<CMultiListLine> CMultiListLook::LayOutCell(CDC& dc, const CMultiList
 
 std::vector<CMultiListLine> CMultiListLook::ShownLines(CListCtrl& list, int row, int column, const CString& text) const
 {
-    const CMultiListFonts fonts;
+    CMultiListFonts fonts;
     CClientDC dc(&list);
     return LayOutCell(dc, fonts, text, column, TextArea(list, row, column, fonts.lineHeight).Width());
 }

@@ -74,7 +74,7 @@ protected:
     void DrawRow(CListCtrl& list, LPDRAWITEMSTRUCT dis, int columns, const CellText& cell, int image);
     /// The lines of \p text, the raw text of a cell of \p column, as \p dc
     /// draws them \p width pixels wide.
-    std::vector<CMultiListLine> LayOutCell(CDC& dc, const CMultiListFonts& fonts, const CString& text, int column,
+    std::vector<CMultiListLine> LayOutCell(CDC& dc, CMultiListFonts& fonts, const CString& text, int column,
                                            int width) const;
     /// The lines of cell \p row, \p column of \p list as DrawRow draws them.
     std::vector<CMultiListLine> ShownLines(CListCtrl& list, int row, int column, const CString& text) const;
@@ -82,7 +82,8 @@ protected:
     CString PlainText(const CString& text) const;
     /// Where the lines of cell \p row, \p column of \p list stand.
     CRect TextArea(CListCtrl& list, int row, int column, int lineHeight) const;
-    static CFont* FontOf(const CMultiListFonts& fonts, const CMultiListLine& line);
+    /// The font \p line is drawn in.
+    static CFont* FontOf(CMultiListFonts& fonts, const CMultiListLine& line);
     /// Lays the rows out on \p doc (see CMultiListCtrl::PrintList).
     void PrintRows(const CListCtrl& list, int columns, int rows, const CellText& cell, CDruckDokumentBasis& doc,
                    const CString& title, bool landscape, int left, int top, int right, int bottom) const;

@@ -33,6 +33,8 @@ namespace {
 struct ShippedFile {
     const char* name;
     UINT heading;
+    /// Where the installation keeps it, when not in the install folder.
+    CString (*where)() = nullptr;
 };
 const ShippedFile kShippedFiles[] = {
     {"lang_tarvel10_com.ini", IDS_DATEI_FEHLT_SPRACHE},
@@ -40,17 +42,10 @@ const ShippedFile kShippedFiles[] = {
     {"finhelp.txt", IDS_DATEI_FEHLT_FINHILFE},
     {"sRGB.icc", IDS_DATEI_FEHLT_FARBPROFIL},
     {"gdpdu-01-08-2002.dtd", IDS_DATEI_FEHLT_GDPDU},
-    {"manual/manual_de.pdf", IDS_DATEI_FEHLT_HANDBUCH},
+    // Run from the build tree, the manual is the one the build made.
+    {"manual/manual_de.pdf", IDS_DATEI_FEHLT_HANDBUCH, [] { return GetShippedManualPdf("manual_de.pdf"); }},
     {"manual/update_de.txt", IDS_DATEI_FEHLT_NEUERUNGEN},
 };
-
-/// Where the installation keeps \p file: the manual may be the build's.
-CString ShippedPath(const ShippedFile& file)
-{
-    const CString name = file.name;
-    return name.Left(7) == "manual/" && name.Right(4) == ".pdf" ? GetShippedManualPdf(name.Mid(7))
-                                                                 : GetInstallFile(file.name);
-}
 
 /// True when \p path is a file with content the program may read; what
 /// stands in its place (a folder, a FIFO) is not opened.
@@ -75,7 +70,7 @@ bool CheckShippedFiles()
 {
     bool whole = true;
     for (const ShippedFile& file : kShippedFiles) {
-        const CString path = ShippedPath(file);
+        const CString path = file.where ? file.where() : GetInstallFile(file.name);
         if (IsReadableFile(path))
             continue;
         whole = false;
