@@ -2372,7 +2372,7 @@ TEST_F(BankAccountsPageTest, WhereTheNamesRolesCannotBeToldTheSetUpTakesNoName)
     FormatStringId(note, 29175, "'Auftraggeber/Zahlungsempf\xE4nger', 'Empf\xE4nger/Zahlungspflichtiger'");
     EXPECT_EQ(status, "<big>" + Message(29111) + "<br>" + note);
     ASSERT_EQ(Konten().size(), 1u);
-    const CsvFormat& f = Konten()[0].m_csvImport.m_format;
+    const CsvFormat f = Konten()[0].m_csvImport.m_format;   // a copy: Konten() is gone after this line
     EXPECT_EQ(f.GetSpalte(CsvFormat::SLOT_NAME), -1);
     EXPECT_EQ(f.GetSpalte(CsvFormat::SLOT_VERWENDUNG), 5);
     EXPECT_EQ(f.GetSpalte(CsvFormat::SLOT_BETRAG), 7);
