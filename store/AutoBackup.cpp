@@ -501,9 +501,16 @@ public:
     SlotLock(CStammdaten& settings, bool create)
     {
         const std::string path = ToFsPath(GetFolderPart(settings.GetIniPath()) + "AutoBackup.lock").string();
-        m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+        // Never waited for: a FIFO in its place would block the open.
+        m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0), 0600);
         if (m_fd < 0 && !create)
-            m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        // Only a file holds locks; anything else there is as no lock file.
+        struct stat st;
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
     ~SlotLock()
     {
