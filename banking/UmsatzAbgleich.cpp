@@ -704,27 +704,15 @@ void SepaFelder(std::string_view text, std::vector<std::string_view>& felder, st
     felder.erase(std::unique(felder.begin(), felder.end()), felder.end());
 }
 
-// Whether \p text is a creditor's reference: "RF", two check digits that
-// hold for the rest and one to 21 letters or digits, blanks anywhere (its
-// printed form groups it by four).
-bool IsReferenz(std::string_view text)
+// Whether \p ref (\p n letters and digits, the letters in capitals) is a
+// creditor's reference: "RF", two check digits that hold for the rest, and
+// one to 21 letters or digits: the rest, then "RF" and the check digits,
+// letters as 10 to 35, is 1 modulo 97.
+bool IsReferenz(const char* ref, size_t n)
 {
-    char ref[25];
-    size_t n = 0;
-    for (const char z : text) {
-        if (z == ' ' || z == '\r')
-            continue;
-        const auto c = static_cast<unsigned char>(z);
-        const bool ziffer = c >= '0' && c <= '9';
-        const bool buchstabe = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-        if (n == sizeof ref || (n < 2 ? (c | 0x20) != "rf"[n] : n < 4 ? !ziffer : !ziffer && !buchstabe))
-            return false;
-        ref[n++] = char(buchstabe ? c & ~0x20 : c);
-    }
-    if (n < 5)
+    if (n < 5 || n > 25 || ref[0] != 'R' || ref[1] != 'F' || ref[2] < '0' || ref[2] > '9' || ref[3] < '0' ||
+        ref[3] > '9')
         return false;
-    // The rest, then "RF" and the check digits, letters as 10 to 35, is 1
-    // modulo 97.
     unsigned rest = 0;
     for (size_t k = 0; k < n; ++k) {
         const char c = ref[(k + 4) % n];
@@ -733,36 +721,131 @@ bool IsReferenz(std::string_view text)
     return rest == 1;
 }
 
-// \p text without the lines that are a creditor's reference, each after
-// its "SVWZ+" too, in \p ohne (a view of \p text where it has none); the
-// references go to \p referenzen as the second pass reads them.
+bool IsZiffer(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsAlnum(char c)
+{
+    return IsZiffer(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+bool IsTrenner(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t';
+}
+
+// Where the creditor's reference that may begin at \p von of \p text ends
+// ("RF", its check digits and its letters or digits): its printed form
+// groups them by four, its electronic form holds no blank, and a line end
+// may stand where the bank broke the text; so the first word, then each
+// word of at most four after a blank or line end, as long as the check
+// digits hold for what they make, the longest such. npos for none; its
+// letters and digits, in capitals, go to \p ref.
+size_t ReferenzEnde(std::string_view text, size_t von, std::string& ref)
+{
+    if (von + 4 > text.size() || (text[von] | 0x20) != 'r' || (text[von + 1] | 0x20) != 'f' ||
+        !IsZiffer(text[von + 2]) || !IsZiffer(text[von + 3]))
+        return std::string_view::npos;
+    char zeichen[26];
+    size_t n = 0, ende = std::string_view::npos, laenge = 0;
+    const auto wort = [&](size_t at) {
+        size_t w = at;
+        for (; w < text.size() && IsAlnum(text[w]); ++w) {
+            if (n == sizeof zeichen)
+                return std::string_view::npos;
+            zeichen[n++] = char(text[w] >= 'a' ? text[w] & ~0x20 : text[w]);
+        }
+        return w;
+    };
+    size_t at = wort(von);
+    if (at == std::string_view::npos || n > 25)
+        return std::string_view::npos;
+    for (;;) {
+        if (IsReferenz(zeichen, n)) {
+            ende = at;
+            laenge = n;
+        }
+        size_t weiter = at;
+        while (weiter < text.size() && IsTrenner(text[weiter]))
+            ++weiter;
+        const size_t vorher = n;
+        if (weiter == at || weiter == text.size())
+            break;
+        const size_t w = wort(weiter);
+        if (w == std::string_view::npos || n - vorher == 0 || n - vorher > 4 || n > 25)
+            break;
+        at = w;
+    }
+    if (ende != std::string_view::npos)
+        ref.assign(zeichen, laenge);
+    return ende;
+}
+
+// Whether the SEPA field whose key ends with the "+" at \p plus of \p text
+// is the purpose's ("SVWZ+"): the key's letters in any case, wherever it
+// stands and however a blank or line end breaks it, as SepaFelder finds
+// keys. \p key gets whether one ends there.
+bool IsSvwzBei(std::string_view text, size_t plus, bool& key)
+{
+    // The four characters before it, blanks and line ends left out.
+    char vorn[4];
+    size_t n = 0;
+    for (size_t at = plus; at > 0 && n < sizeof vorn;)
+        if (const char c = text[--at]; !IsTrenner(c))
+            vorn[sizeof vorn - 1 - n++] = char(c & ~0x20);
+    const std::string_view buchstaben(vorn + sizeof vorn - n, n);
+    key = false;
+    for (const std::string_view f : kSepaFelder) {
+        if (buchstaben.ends_with(f.substr(0, f.size() - 1))) {
+            key = true;
+            return f == "SVWZ+";
+        }
+    }
+    return false;
+}
+
+// \p text without the creditor's references (ReferenzEnde) that stand in
+// its purpose, the text of "SVWZ+" or before the first SEPA field, each
+// at the beginning of a word: wherever the bank put it, before, inside or
+// after the text, on a line of its own or not. The rest in \p ohne (a view
+// of \p text where it has none); the references go to \p referenzen as
+// the second pass reads them, one a line.
 std::string_view OhneReferenzen(std::string_view text, std::string& ohne, std::string& referenzen)
 {
-    bool gefunden = false;
-    for (size_t von = 0, bis = 0; von < text.size(); von = bis + 1) {
-        bis = std::min(text.find('\n', von), text.size());
-        const std::string_view zeile = text.substr(von, bis - von);
-        const bool svwz = zeile.size() >= 5 && (zeile[0] | 0x20) == 's' && (zeile[1] | 0x20) == 'v' &&
-                          (zeile[2] | 0x20) == 'w' && (zeile[3] | 0x20) == 'z' && zeile[4] == '+';
-        const std::string_view rest = zeile.substr(svwz ? 5 : 0);
-        if (!IsReferenz(rest)) {
-            if (gefunden)
-                ohne.append(text.substr(von, std::min(bis + 1, text.size()) - von));
+    bool gefunden = false, imZweck = true;
+    size_t kopiert = 0;
+    std::string ref;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '+') {
+            bool key = false;
+            const bool svwz = IsSvwzBei(text, at, key);
+            if (key)
+                imZweck = svwz;
             continue;
         }
+        if (!imZweck || (c | 0x20) != 'r' || (at > 0 && IsAlnum(text[at - 1])))
+            continue;
+        const size_t ende = ReferenzEnde(text, at, ref);
+        if (ende == std::string_view::npos)
+            continue;
         if (!gefunden) {
             gefunden = true;
-            ohne.assign(text.substr(0, von));
+            ohne.clear();
         }
-        ohne.append(zeile.substr(0, svwz ? 5 : 0));
-        ohne += '\n';
+        ohne.append(text.substr(kopiert, at - kopiert));
+        kopiert = ende;
         if (!referenzen.empty())
             referenzen += '\n';
-        for (const char c : rest)
-            if (c != ' ' && c != '\r')
-                referenzen += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        referenzen += ref;
+        at = ende - 1;
     }
-    return gefunden ? std::string_view(ohne) : text;
+    if (!gefunden)
+        return text;
+    ohne.append(text.substr(kopiert));
+    return ohne;
 }
 
 }  // namespace
@@ -794,8 +877,8 @@ CFinAbgleich::Aehnlich CFinAbgleich::LiesAehnlich(uint64_t tag, std::string_view
     Angeglichen(konto, texte);
     a.konto = uint32_t(texte.size() - a.von);
     // The id as given, else the one its purpose names. A creditor's
-    // reference with a text beside it stands apart: MT940 gives the text
-    // alone, where camt gives both structured.
+    // reference with a text beside it stands apart: MT940 gives it within
+    // the text or not at all, where camt gives both structured.
     std::vector<std::string_view>& felder = m_felder;
     std::string& eref = m_eref;
     const auto felderVon = [&](std::string_view text) {

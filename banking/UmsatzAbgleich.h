@@ -244,10 +244,12 @@ public:
     /// SEPA fields ("SVWZ+", "EREF+" ...) in any order, however broken into
     /// lines (text before the first field is the "SVWZ+" one; a field
     /// without a value or with "NOTPROVIDED" is none, and a real id on one
-    /// side only makes the purposes differ), a line that is a creditor's
-    /// reference ("RF", its check digits and up to 21 letters or digits)
-    /// beside a text only where both have one (camt gives it structured,
-    /// MT940 the text alone). The stored ones alike take as many of them as
+    /// side only makes the purposes differ), a creditor's reference ("RF",
+    /// check digits that hold and up to 21 letters or digits, printed in
+    /// groups or not) that stands in the purpose's text, on a line of its
+    /// own or at the beginning of any word, beside a text only where both
+    /// have one (camt gives it structured, MT940 within the text or not at
+    /// all). The stored ones alike take as many of them as
     /// they are, in order; where fewer answer, none is taken: which of the
     /// stored ones came again cannot be told; where more answer and they
     /// differ as the exact comparison reads them, none either: which is

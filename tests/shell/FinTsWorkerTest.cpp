@@ -112,26 +112,41 @@ std::string MitEuroZeichen(std::string page)
     return page;
 }
 
+/// The creditor's references of the eight, one for each purpose in
+/// turn.
+const char* const kAchtReferenzen[] = {"RF18 5390 0754 7034", "RF714711",         "RF40 2025 0042",
+                                       "RF47A1B2C3",          "RF76 MIET E032 025", "RF180815",
+                                       "RF28 HV20 2500 1",    "RF52BUCH4711"};
+
 /// A camt page of the eight with a creditor's reference for every purpose,
 /// given structured behind its text, or (\p alsText) with the purpose as
 /// the reference's text. MT940 gives the purpose alone.
 std::string MitReferenzen(std::string page, bool alsText)
 {
-    static const char* const kReferenzen[] = {"RF18 5390 0754 7034", "RF714711",         "RF40 2025 0042",
-                                              "RF47A1B2C3",          "RF76 MIET E032 025", "RF180815",
-                                              "RF28 HV20 2500 1",    "RF52BUCH4711"};
     const std::string von = "<RmtInf><Ustrd>", bis = "</Ustrd></RmtInf>";
     size_t k = 0;
     for (size_t at = page.find(von); at != std::string::npos; at = page.find(von, at + 1), ++k) {
         const size_t ende = page.find(bis, at);
         const std::string text = page.substr(at + von.size(), ende - at - von.size());
         const std::string referenz = std::string("<CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry><Issr>ISO</Issr>"
-                                                 "</Tp><Ref>") + kReferenzen[k % 8] + "</Ref></CdtrRefInf>";
+                                                 "</Tp><Ref>") + kAchtReferenzen[k % 8] + "</Ref></CdtrRefInf>";
         page.replace(at, ende + bis.size() - at,
                      alsText ? "<RmtInf><Strd>" + referenz + "<AddtlRmtInf>" + text + "</AddtlRmtInf></Strd></RmtInf>"
                              : von + text + "</Ustrd><Strd>" + referenz + "</Strd></RmtInf>");
     }
     return page;
+}
+
+/// The eight with the reference MitReferenzen gives each purpose at the
+/// head of its text, as MT940 writes what a payer wrote there.
+std::vector<AchtUmsatz> AchtMitReferenzVorn()
+{
+    std::vector<AchtUmsatz> acht = GetAchtUmsaetze();
+    size_t k = 0;
+    for (AchtUmsatz& u : acht)
+        if (!u.verwendung.empty())
+            u.verwendung = std::string(kAchtReferenzen[k++ % 8]) + " " + u.verwendung;
+    return acht;
 }
 
 class FinTsWorkerTest : public ShellTest
@@ -578,6 +593,17 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
          MitReferenzen(AchtCamt(acht), true), "940", AchtMt940(acht, AchtAnLeerzeichen, AchtAnLeerzeichen, true)},
         {"camt with references and their texts structured after MT940", "940", AchtMt940(acht), "camt",
          MitReferenzen(AchtCamt(acht), true)},
+        // MT940 gives a reference at the head of the purpose's text, as the
+        // payer wrote it there.
+        {"camt with references and their texts structured after MT940 with them at the head", "940",
+         AchtMt940(AchtMitReferenzVorn()), "camt", MitReferenzen(AchtCamt(acht), true)},
+        {"MT940 with references at the head after camt with them and their texts structured", "camt",
+         MitReferenzen(AchtCamt(acht), true), "940", AchtMt940(AchtMitReferenzVorn())},
+        {"MT940 in capitals broken at blanks with references at the head after camt with them structured", "camt",
+         MitReferenzen(AchtCamt(acht), true), "940",
+         AchtMt940(AchtMitReferenzVorn(), AchtAnLeerzeichen, AchtAnLeerzeichen, true)},
+        {"camt with references behind the texts after MT940 with them at the head", "940",
+         AchtMt940(AchtMitReferenzVorn()), "camt", MitReferenzen(AchtCamt(acht), false)},
     };
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.what);
