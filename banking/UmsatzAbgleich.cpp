@@ -357,7 +357,14 @@ CFinAbgleich::Sicht CFinAbgleich::Sicht::Von(const CBankingItem& t)
     s.betrag = t.m_betrag;
     s.lesart = t.m_lesart;
     s.roh = t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
-    s.valuta = t.GetFlag(CBankingItem::FLAG_VALUTA);
+    // Dated by its value date, it comes again by the day the bank booked
+    // it; stored before that day was noted, by its date, as then.
+    CDatum tag;
+    switch (t.GetBuchungstag(tag)) {
+    case CBankingItem::Buchungstag::Bekannt: s.gebucht = tag; break;
+    case CBankingItem::Buchungstag::Unbekannt: break;
+    case CBankingItem::Buchungstag::Ohne: s.gebucht = t.m_datum; break;
+    }
     s.konto = t.m_kontonummer.view();
     s.endToEnd = t.m_endToEndId.view();
     s.verwendung = t.m_verwendung.view();
@@ -510,7 +517,7 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
         s.betrag = sicht.betrag;
         s.lesart = sicht.lesart;
         s.roh = sicht.roh;
-        s.valuta = sicht.valuta;
+        s.gebucht = sicht.gebucht;
         s.von = m_texte.size();
         const std::string_view texte[4] = {sicht.konto, sicht.endToEnd, sicht.verwendung, sicht.name};
         for (int k = 0; k < 4; ++k) {
@@ -520,7 +527,7 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
         m_fruehere.push_back(s);
         return false;
     }
-    if (!Gefragt(t.m_datum, sicht.valuta))
+    if (!Gefragt(sicht.gebucht))
         return false;
     m_ohne.push_back(LiesAehnlich(UmsatzSchluessel(t), sicht.konto, EndToEnd(sicht.endToEnd), sicht.verwendung,
                                   sicht.name));
@@ -534,7 +541,7 @@ CFinAbgleich::Sicht CFinAbgleich::Lies(const Satz& s) const
     sicht.betrag = s.betrag;
     sicht.lesart = s.lesart;
     sicht.roh = s.roh;
-    sicht.valuta = s.valuta;
+    sicht.gebucht = s.gebucht;
     std::string_view* const texte[4] = {&sicht.konto, &sicht.endToEnd, &sicht.verwendung, &sicht.name};
     size_t von = s.von;
     for (int k = 0; k < 4; ++k) {
@@ -544,12 +551,12 @@ CFinAbgleich::Sicht CFinAbgleich::Lies(const Satz& s) const
     return sicht;
 }
 
-bool CFinAbgleich::Gefragt(const CDatum& datum, bool valuta) const
+bool CFinAbgleich::Gefragt(const CDatum& gebucht) const
 {
-    // The bank sends again what it booked from the first day asked for on.
-    // A transaction dated by its value date may have been booked before
-    // that day: that it came again cannot be told.
-    return !m_ab.IsSet() || (!(datum < m_ab) && !valuta);
+    // The bank sends again what it booked from the first day asked for on;
+    // where the day it booked it is not known, that it came again cannot
+    // be told.
+    return !m_ab.IsSet() || (gebucht.IsSet() && !(gebucht < m_ab));
 }
 
 bool CFinAbgleich::HasFruehere(int32_t lesart) const
@@ -947,7 +954,7 @@ void CFinAbgleich::AbgleichenAehnlich()
     // Those of earlier versions that no earlier reading gave join those of
     // this version.
     for (const Satz& s : m_fruehere) {
-        if (!Gefragt(s.datum, s.valuta))
+        if (!Gefragt(s.gebucht))
             continue;
         const Sicht t = Lies(s);
         m_ohne.push_back(LiesAehnlich(UmsatzSchluessel(t.datum, t.betrag), t.konto, EndToEnd(t.endToEnd), t.verwendung,

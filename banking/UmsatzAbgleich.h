@@ -189,7 +189,9 @@ public:
         int32_t betrag = 0;
         int32_t lesart = 0;
         bool roh = false;      // FLAG_ROHVERGLEICH
-        bool valuta = false;   // FLAG_VALUTA
+        /// The day the bank booked it, by which it sends it again (see
+        /// Gefragt); unset where that is not known.
+        CDatum gebucht;
         std::string_view konto, endToEnd, verwendung, name;
 
         static Sicht Von(const CBankingItem& t);
@@ -204,11 +206,12 @@ public:
     ~CFinAbgleich();
 
     /// The first day the fetch asked the bank for: the second pass
-    /// compares no stored transaction of a day before it, as the bank did
-    /// not send that day again (a turnover dated by its value date may lie
-    /// before it), nor one dated by its value date (FLAG_VALUTA), as the
-    /// day it was booked, by which the bank sends it again, may lie before
-    /// it. Unset: the fetched turnovers' earliest day.
+    /// compares no stored transaction the bank booked before it, as the
+    /// bank did not send it again: one dated by its value date (FLAG_VALUTA)
+    /// by the day its statement said it was booked
+    /// (CBankingItem::GetBuchungstag), none whose day is not known; any
+    /// other by its date, as the versions that noted no such day stored
+    /// it. Unset: every day was asked for.
     void SetUmsatzAb(const CDatum& ab) { m_ab = ab; }
     /// The passes end early once \p stop is set (the run's Cancel); what
     /// they found then is not to be used.
@@ -274,7 +277,7 @@ private:
         int32_t betrag = 0;
         int32_t lesart = 0;
         bool roh = false;
-        bool valuta = false;
+        CDatum gebucht;
         size_t von = 0;
         uint32_t laenge[4] = {};
     };
@@ -292,9 +295,9 @@ private:
                           std::string_view name);
     bool IsAehnlich(const Aehnlich& a, const Aehnlich& b) const;
     bool IsTag(const CDatum& datum, int32_t betrag);
-    /// Whether the bank sent the stored transaction of \p datum again, as
-    /// the fetch asked for its day (\p valuta: FLAG_VALUTA).
-    bool Gefragt(const CDatum& datum, bool valuta) const;
+    /// Whether the bank sent again the stored transaction it booked on
+    /// \p gebucht (Sicht::gebucht), as the fetch asked for that day.
+    bool Gefragt(const CDatum& gebucht) const;
     bool Stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
     const std::vector<CBankingItem>& m_neue;

@@ -403,20 +403,24 @@ TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
         EXPECT_EQ(FinBekannt(c.gespeichert, c.geholt), c.bekannt) << c.what;
 }
 
-// The second pass compares only stored transactions from the first day the
-// fetch asked for: the bank sent the days before it not again. One dated by
-// its value date may have been booked before that day, whichever it is:
-// only a fetch that asked for no day compares it. The pass ends without a
-// finding once the run is cancelled.
+// The second pass compares only stored transactions the bank booked from
+// the first day the fetch asked for on: it sent those before not again.
+// One dated by its value date by the day its statement said it was booked,
+// whichever its value date; none whose booking day is not known, but where
+// the fetch asked for no day; one stored before that day was noted (the
+// mark of its value date alone) by its date, as then. The pass ends without
+// a finding once the run is cancelled.
 TEST(UmsatzAbgleich, TheSecondPassComparesOnlyTheDaysAskedForUntilCancelled)
 {
     const std::vector<FinUmsatz> umsaetze = {Geholt("SVWZ+EINKAUF NR 1")};
+    enum Valuta { Nein, Gebucht, Unbekannt, Ungenannt };
     struct Case {
         const char* what;
         CDatum ab;
         bool abgebrochen;
         bool bekannt;
-        bool valuta = false;   // the stored one dated by its value date
+        Valuta valuta = Nein;   // the stored one dated by its value date
+        CDatum gebucht = CDatum();   // Gebucht: the day it was booked
     };
     const Case kCases[] = {
         {"asked from its day", CDatum(4, 12, 2025), false, true},
@@ -424,13 +428,31 @@ TEST(UmsatzAbgleich, TheSecondPassComparesOnlyTheDaysAskedForUntilCancelled)
         {"asked from the day after", CDatum(5, 12, 2025), false, false},
         {"asked for no day", CDatum(), false, true},
         {"cancelled", CDatum(4, 12, 2025), true, false},
-        {"dated by its value date, asked from that day", CDatum(4, 12, 2025), false, false, true},
-        {"dated by its value date, asked from long before", CDatum(1, 1, 2025), false, false, true},
-        {"dated by its value date, asked for no day", CDatum(), false, true, true},
+        {"dated by its value date, booked that day, asked from it", CDatum(4, 12, 2025), false, true, Gebucht,
+         CDatum(4, 12, 2025)},
+        {"dated by its value date, booked the day before, asked from its value date", CDatum(4, 12, 2025), false,
+         false, Gebucht, CDatum(3, 12, 2025)},
+        {"dated by its value date, booked the day before, asked from that day", CDatum(3, 12, 2025), false, true,
+         Gebucht, CDatum(3, 12, 2025)},
+        {"dated by its value date, booked later, asked from the day after its value date", CDatum(5, 12, 2025), false,
+         true, Gebucht, CDatum(8, 12, 2025)},
+        {"dated by its value date, booked later, asked from the day after that", CDatum(9, 12, 2025), false, false,
+         Gebucht, CDatum(8, 12, 2025)},
+        {"dated by its value date, booked later, asked for no day", CDatum(), false, true, Gebucht,
+         CDatum(8, 12, 2025)},
+        {"dated by its value date, booked on a day not known, asked from long before", CDatum(1, 1, 2025), false,
+         false, Unbekannt},
+        {"dated by its value date, booked on a day not known, asked for no day", CDatum(), false, true, Unbekannt},
+        {"stored before the booking day was noted, asked from its day", CDatum(4, 12, 2025), false, true, Ungenannt},
+        {"stored before the booking day was noted, asked from the day after", CDatum(5, 12, 2025), false, false,
+         Ungenannt},
+        {"stored before the booking day was noted, cancelled", CDatum(4, 12, 2025), true, false, Ungenannt},
     };
     for (const Case& c : kCases) {
         CBankingItem gespeichert = Gespeichert("SVWZ+Einkauf Nr 1");   // of 4 December
-        gespeichert.SetFlag(CBankingItem::FLAG_VALUTA, c.valuta);
+        if (c.valuta == Gebucht || c.valuta == Unbekannt)
+            gespeichert.SetBuchungstag(c.gebucht);
+        gespeichert.SetFlag(CBankingItem::FLAG_VALUTA, c.valuta != Nein);
         std::vector<const FinUmsatz*> geholt = {&umsaetze[0]};
         std::vector<CBankingItem> neue(1);
         FinUmsatzToBankingItem(umsaetze[0], neue[0]);
