@@ -569,11 +569,54 @@ std::vector<size_t> CFinAbgleich::GetOffene() const
     return Offene(m_fruehere, m_bekannt, m_neue, [](const Satz& s) { return UmsatzSchluessel(s.datum, s.betrag); });
 }
 
-void CFinAbgleich::AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart, int32_t bis)
+std::pair<std::vector<std::pair<uint64_t, uint32_t>>::const_iterator,
+          std::vector<std::pair<uint64_t, uint32_t>>::const_iterator>
+CFinAbgleich::Wartende(uint64_t konto)
 {
-    // A reading that gives the turnover as today's does was compared already.
-    if (!Indizes::Gleich(LiesFin(u, neu), m_index->vergleich[i]))
-        m_gelesen.push_back({lesart, i, std::move(u), std::move(neu), bis});
+    if (!m_wartetGebaut) {
+        m_wartetGebaut = true;
+        m_wartet.reserve(m_fruehere.size());
+        for (size_t k = 0; k < m_fruehere.size(); ++k) {
+            const Sicht t = Lies(m_fruehere[k]);
+            m_wartet.emplace_back(KontoSchluessel(t.datum, t.betrag, t.konto), uint32_t(k));
+        }
+        std::sort(m_wartet.begin(), m_wartet.end());
+    }
+    return std::equal_range(m_wartet.cbegin(), m_wartet.cend(), std::pair<uint64_t, uint32_t>(konto, 0),
+                            [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+bool CFinAbgleich::Wartet(const FinUmsatz& u, int32_t bis)
+{
+    // The day as FinUmsatzToBankingItem stores it.
+    CDatum d;
+    if (d.Parse(u.date.GetString()))
+        d = d.GetClamped();
+    const auto [von, ende] = Wartende(KontoSchluessel(d, u.amount, u.payerAccount.view()));
+    return std::any_of(von, ende, [&](const auto& w) { return m_fruehere[w.second].lesart < bis; });
+}
+
+void CFinAbgleich::AddGelesen(size_t i, const FinUmsatz& u, const CBankingItem& neu, int lesart, int32_t bis)
+{
+    // A reading that gives the turnover as today's does was compared
+    // already; one that no stored one waiting for it is equal to is none
+    // of them.
+    const FinVergleich v = LiesFin(u, neu);
+    if (Indizes::Gleich(v, m_index->vergleich[i]))
+        return;
+    const auto [von, ende] = Wartende(v.konto);
+    if (std::none_of(von, ende, [&](const auto& w) {
+            const Satz& s = m_fruehere[w.second];
+            return s.lesart < bis && Indizes::Passt(v, Lies(s), v.konto);
+        }))
+        return;
+    Gelesen g{lesart, bis, i, v.konto, m_gelesenTexte.size(), {}};
+    const std::string_view texte[5] = {v.endToEnd, v.purpose, v.payerName, v.name, v.verwendung};
+    for (int k = 0; k < 5; ++k) {
+        g.laenge[k] = uint32_t(texte[k].size());
+        m_gelesenTexte.append(texte[k]);
+    }
+    m_gelesen.push_back(g);
 }
 
 void CFinAbgleich::AbgleichenGelesen()
@@ -582,6 +625,23 @@ void CFinAbgleich::AbgleichenGelesen()
     for (const Gelesen& g : m_gelesen)
         reihe.push_back(&g);
     std::stable_sort(reihe.begin(), reihe.end(), [](const Gelesen* a, const Gelesen* b) { return a->lesart < b->lesart; });
+    // What is compared of a reading, its texts borrowed from m_gelesenTexte.
+    const auto vergleich = [this](const Gelesen& g) {
+        std::string_view texte[5];
+        size_t von = g.von;
+        for (int k = 0; k < 5; ++k) {
+            texte[k] = std::string_view(m_gelesenTexte).substr(von, g.laenge[k]);
+            von += g.laenge[k];
+        }
+        FinVergleich v;
+        v.konto = g.konto;
+        v.endToEnd = texte[0];
+        v.purpose = texte[1];
+        v.payerName = texte[2];
+        v.name = texte[3];
+        v.verwendung = texte[4];
+        return v;
+    };
     // Stored transactions alike: what the comparison looks at of them.
     const auto schluessel = [this](const Satz& s) {
         const Sicht t = Lies(s);
@@ -601,7 +661,7 @@ void CFinAbgleich::AbgleichenGelesen()
         size_t bis = von;
         Indizes index;
         for (; bis < reihe.size() && reihe[bis]->lesart == reihe[von]->lesart; ++bis)
-            index.Add(reihe[bis]->neu, LiesFin(reihe[bis]->u, reihe[bis]->t));
+            index.Add(reihe[bis]->neu, vergleich(*reihe[bis]));
         std::vector<bool> vergeben(index.neu.size());
         for (size_t k = 0; k < index.neu.size(); ++k)
             vergeben[k] = m_bekannt[index.neu[k]];
@@ -620,7 +680,11 @@ void CFinAbgleich::AbgleichenGelesen()
         });
         von = bis;
     }
-    m_gelesen.clear();
+    m_gelesen = std::vector<Gelesen>();
+    m_gelesenTexte = std::string();
+    // Those taken are gone from m_fruehere: what waited is to be found anew.
+    m_wartet = std::vector<std::pair<uint64_t, uint32_t>>();
+    m_wartetGebaut = false;
 }
 
 // --- the second pass of a FinTS fetch -------------------------------------------

@@ -228,11 +228,17 @@ public:
     /// Whether one of them is of a reading mark below \p lesart.
     bool HasFruehere(int32_t lesart) const;
     std::vector<size_t> GetOffene() const;
+    /// Whether a stored transaction of a reading mark below \p bis waits
+    /// for a turnover of the day, amount and other party's account of \p u
+    /// (an earlier reading of a fetched one): only such a one may take it,
+    /// so that the reading of any other need not be made.
+    bool Wartet(const FinUmsatz& u, int32_t bis = CBankingItem::kLesartCamtLatin1);
     /// What an earlier reading (\p lesart, as CImportAbgleich::AddGelesen)
     /// of the versions whose reading marks are below \p bis made of
     /// fetched turnover \p i: \p u, stored as \p neu. Only stored
-    /// transactions of those marks take it.
-    void AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart,
+    /// transactions of those marks take it, and only one it is equal to:
+    /// what they compare of it is kept where one of them is.
+    void AddGelesen(size_t i, const FinUmsatz& u, const CBankingItem& neu, int lesart,
                     int32_t bis = CBankingItem::kLesartCamtLatin1);
     void AbgleichenGelesen();
     /// The second pass, after the exact one and the earlier readings: the
@@ -318,12 +324,26 @@ private:
     CDatum m_ab;
     const std::atomic<bool>* m_stop = nullptr;
     int32_t m_fruehereBis = CBankingItem::kLesartCamtLatin1;
+    // Of m_fruehere, made at the first Wartet: each by the day, amount and
+    // account it is compared by (KontoSchluessel), sorted.
+    std::vector<std::pair<uint64_t, uint32_t>> m_wartet;
+    bool m_wartetGebaut = false;
+    /// The stored ones of m_fruehere of \p konto (KontoSchluessel).
+    std::pair<std::vector<std::pair<uint64_t, uint32_t>>::const_iterator,
+              std::vector<std::pair<uint64_t, uint32_t>>::const_iterator>
+    Wartende(uint64_t konto);
+    // What is compared of an earlier reading of a fetched turnover (as
+    // FinVergleich), its texts (end-to-end id, purpose and name as
+    // delivered, name and purpose as stored) one after another in
+    // m_gelesenTexte: no copy of the turnover and its record is kept.
     struct Gelesen {
         int lesart;
-        size_t neu;
-        FinUmsatz u;
-        CBankingItem t;
         int32_t bis;
+        size_t neu;
+        uint64_t konto;
+        size_t von;
+        uint32_t laenge[5];
     };
-    std::deque<Gelesen> m_gelesen;   // in place: the indices point into them
+    std::vector<Gelesen> m_gelesen;
+    std::string m_gelesenTexte;
 };

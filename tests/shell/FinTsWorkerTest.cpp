@@ -1002,6 +1002,67 @@ TEST_F(FinTsWorkerTest, APageIsCopiedForAnEarlierReadingOnlyWhereTheBookHoldsALi
     }
 }
 
+// A camt page of entries with umlauts, which earlier versions may have had
+// in another encoding, fetched into a book that holds, of each entry's day
+// and amount, a line of a version before the reading marks with another
+// party's account and other texts: no entry is read as such a version had
+// it, as no such line could be it; the fetch allocates hardly more than
+// into a book of this version's lines of those days and amounts, however
+// many entries it brings, and stores each entry as new.
+TEST_F(FinTsWorkerTest, AnEntryIsReadInAnotherEncodingOnlyWhereALineOfItsAccountWaits)
+{
+    constexpr int kEintraege = 200;
+    std::string page;
+    for (int k = 0; k < kEintraege; ++k) {
+        ZweiUmsaetzeText u(ZweiUmsaetze::Verwendung, "Br\xF6tchen M\xE4rz " + std::to_string(k));
+        u.name = "B\xE4" "ckerei M\xFCller";
+        const std::string dokument = ZweiUmsaetzeCamt({u}, &Cp1252ToUtf8, 100 + k);
+        if (page.empty()) {
+            page = dokument;
+            continue;
+        }
+        const size_t von = dokument.find("<Ntry>"), bis = dokument.rfind("</Ntry>\n") + 8;
+        page.insert(page.rfind("</Rpt>"), dokument, von, bis - von);
+    }
+    bank.statementFormat = "camt";
+    // The bytes the fetch allocates into a book of a line of reading mark
+    // \p lesart and the other party's account \p gegenkonto of each entry's
+    // day and amount.
+    const auto abruf = [&](int32_t lesart, const char* gegenkonto) {
+        const DWORD id = AddKonto("camt");
+        for (int k = 0; k < kEintraege; ++k) {
+            CBankingItem alt;
+            alt.m_kontoId = int32_t(id);
+            alt.m_quelle = CBankingItem::QUELLE_FINTS;
+            alt.m_lesart = lesart;
+            alt.m_datum = CDatum(1, 12, 2025);
+            alt.m_betrag = -(100 + k);
+            alt.m_waehrung = "EUR";
+            alt.m_name = "Jemand anderes";
+            alt.m_verwendung = "SVWZ+Etwas anderes";
+            alt.m_kontonummer = gegenkonto;
+            EXPECT_TRUE(GetMainStore().InsertRecord(alt, true));
+        }
+        CBankingKonto konto;
+        EXPECT_TRUE(GetMainStore().LoadRecord(konto, id));
+        bank.pages = {page};
+        CString fehler;
+        size_t bytes = 0;
+        {
+            AllocationWatch watch;
+            EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+            bytes = watch.Bytes();
+        }
+        EXPECT_EQ(Umsaetze(id).size(), size_t(2 * kEintraege));
+        return bytes;
+    };
+    const size_t jetzt = abruf(CBankingItem::kLesart, "DE44500105175407324931");
+    const size_t frueher = abruf(0, "DE02120300000000202051");
+    // What is kept of each earlier line to compare costs some hundred
+    // bytes; a reading of an entry, some thousand.
+    EXPECT_LT(frueher, jetzt + kEintraege * size_t(2048)) << jetzt << " " << frueher;
+}
+
 // "Abbrechen" as the record of an entry of megabytes goes into the
 // statement's text: the writing of that text hears it (the statement does
 // not take the record), the run ends as cancelled, not failed, nothing is
