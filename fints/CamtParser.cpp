@@ -314,9 +314,9 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
     int eintrag = 0;
     CString ns, root;
     bool message = false, bericht = false, imBericht = false, imKopf = false;
-    // The report's day, for its entries dated by their value date (see
-    // Berichtstag): the message's creation, each report's period and its
-    // own creation.
+    // The day the bank booked a report's entries dated by their value date
+    // ("buchungstag"): the first of its period, as it holds what was booked
+    // from that day on, else the day it was made, else the message's.
     CString nachricht, erstellt, von;
     while (reader.NextElement()) {
         const int depth = reader.Depth();

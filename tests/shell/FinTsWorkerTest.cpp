@@ -686,7 +686,8 @@ TEST_F(FinTsWorkerTest, ATurnoverDatedByItsValueDateIsKnownAgainWhereTheBankSend
 {
     const std::vector<AchtUmsatz>& acht = GetAchtUmsaetze();
     const std::vector<AchtUmsatz> mitReferenz = AchtMitReferenzVorn();
-    // The camt reports: of the period 3 to 7 March, or created on 7 March.
+    // The camt reports: of the period 3 to 7 March, or made on 7 March (the
+    // report, or the message that holds it).
     const std::string zeitraum = "<FrToDt><FrDtTm>2025-03-03T00:00:00+01:00</FrDtTm>"
                                  "<ToDtTm>2025-03-07T23:59:59+01:00</ToDtTm></FrToDt>";
     const std::string erstellt = "<CreDtTm>2025-03-07T18:00:00+01:00</CreDtTm>";
@@ -717,9 +718,9 @@ TEST_F(FinTsWorkerTest, ATurnoverDatedByItsValueDateIsKnownAgainWhereTheBankSend
          {13, 13, 14}, {13, 13, 14}},
         {"MT940 without entry dates, then camt", "940", OhneBuchungsdatum(AchtMt940(acht)), "camt", AchtCamt(acht),
          sieben, {8, 8, 14}, {12, 12, 14}},
-        {"camt without BookgDt, then MT940 without entry dates", "camt",
-         CamtOhneBuchungsdatum(AchtCamt(acht), erstellt), "940", OhneBuchungsdatum(AchtMt940(acht)), sieben,
-         {8, 8, 16}, {13, 14, 16}},
+        {"camt without BookgDt, made on a day, then MT940 without entry dates", "camt",
+         CamtOhneBuchungsdatum(AchtCamt(acht), ""), "940", OhneBuchungsdatum(AchtMt940(acht)), sieben, {8, 8, 16},
+         {13, 14, 16}},
         {"MT940 without entry dates, references at the head, then camt with them structured", "940",
          OhneBuchungsdatum(AchtMt940(mitReferenz)), "camt", MitReferenzen(AchtCamt(acht), true), sieben, {8, 8, 14},
          {12, 12, 14}},
