@@ -639,7 +639,12 @@ void FinUmsatzToBankingItem(const FinUmsatz& u, CBankingItem& item)
     item.m_bank = u.payerBankCode;
     item.m_verwendung = NormalizePurposeText(u.purpose.GetString());
     item.m_endToEndId = u.endToEndId;
-    item.SetFlag(CBankingItem::FLAG_VALUTA, u.valuta);
+    // Dated by its value date: the day the bank booked it beside, by which
+    // a later fetch tells whether the bank sent it again.
+    if (u.valuta)
+        item.SetBuchungstag(u.buchungstag);
+    else
+        item.ClearBuchungstag();
     item.ParseSepaFields();
 }
 
