@@ -27,6 +27,7 @@
 #include <functional>
 #include <vector>
 
+#include "banking/UmsatzAbgleich.h"
 #include "platform/CString.h"
 
 class CBankingItem;
@@ -69,6 +70,10 @@ public:
     const std::vector<int>& GetUebersprungeneZeilen() const { return m_uebersprungen; }
     /// Interim reports (MT942) of the last MT940 import, left out.
     int GetZwischenberichte() const { return m_zwischenberichte; }
+    /// Lines of the last CSV import that the file marks as not booked yet
+    /// (CsvVormerkung.h), left for a later import and told in its message;
+    /// neither stored nor counted among those that gave no transaction.
+    int GetVorgemerkt() const { return m_vorgemerkt; }
 
 private:
     /// Gives \p gelesen, for each candidate at the indices \p offen, what
@@ -84,8 +89,15 @@ private:
     /// stored already when a transaction of the account equals it, or, for
     /// one an earlier version of the program stored, when \p aeltere reads
     /// its line equal to it as that version did (CImportAbgleich).
+    ///
+    /// A CSV file's candidates are compared once more by what both readings
+    /// read (CImportAbgleich::AbgleichenSpalten): its columns \p spalten and
+    /// its lines' payer and payee cells \p parteien (empty, or one beside
+    /// each candidate). A statement file whose reading the user cannot
+    /// change (MT940, PayPal) passes none.
     bool Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen,
-                const AeltereLesung& aeltere = {});
+                const AeltereLesung& aeltere = {}, const CImportAbgleich::Spalten* spalten = nullptr,
+                const std::vector<CsvParteien>* parteien = nullptr);
     /// The copy of a PayPal export with bytes 255 blanked, and its lines;
     /// false after a message.
     bool CopyPaypalFile(const CString& copy, bool& utf8, int64_t& zeilen);
@@ -98,4 +110,5 @@ private:
     int m_neue = 0;
     std::vector<int> m_uebersprungen;   // lines, in the order they were read
     int m_zwischenberichte = 0;
+    int m_vorgemerkt = 0;
 };
