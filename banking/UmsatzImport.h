@@ -7,6 +7,12 @@
 // balances, currencies and fetch date in memory; storing the account is the
 // caller's business. The user is told the outcome through messages.
 //
+// A CSV file's lines that the bank marks as not booked yet wait for a later
+// import (CsvVormerkung.h); a CSV account's stored line is known again
+// however the account's reading of the file changed since it was stored
+// (CImportAbgleich::AbgleichenSpalten), and where the file names payer and
+// payee apart, each line stores its other party (CsvParteien.h).
+//
 // A CSV file's data begin after its heading, wherever the bank's preamble
 // puts it and however the bank names its cells, as long as the transactions
 // below it hold what the account's columns read (CCsvKopfSuche); a file
