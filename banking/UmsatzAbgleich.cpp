@@ -375,11 +375,18 @@ void CImportAbgleich::AbgleichenSpalten()
                 h << (k == NAME ? name : text(k));
         return h.Get();
     };
+    // A stored transaction as this pass sees it: the texts it compares and
+    // their key. Those alike so form one group, which takes its candidates
+    // together: stored ones that differ only in a text the file does not
+    // read answer the same lines.
     std::vector<uint64_t> tage;
     std::vector<unsigned> masken;
-    for (const Vergleich& v : m_ohne) {
+    for (Vergleich& v : m_ohne) {
+        const auto text = [&](int k) { return Text(v, k); };
+        v.maske = maske(v);
+        v.gesehen = schluessel(v.maske, UmsatzSchluessel(v.datum, v.betrag), Text(v, CODE), text, Text(v, NAME));
         tage.push_back(UmsatzSchluessel(v.datum, v.betrag));
-        masken.push_back(maske(v));
+        masken.push_back(v.maske);
     }
     std::sort(tage.begin(), tage.end());
     tage.erase(std::unique(tage.begin(), tage.end()), tage.end());
@@ -414,9 +421,8 @@ void CImportAbgleich::AbgleichenSpalten()
         const CBankingItem& c = m_neue[i];
         if (c.m_betrag != v.betrag || !c.m_datum.IsEqual(v.datum) || neuCode(i).view() != Text(v, CODE))
             return false;
-        const unsigned m = maske(v);
         for (int k = 0; k < kTexte - 1; ++k) {
-            if ((m & (1u << k)) == 0)
+            if ((v.maske & (1u << k)) == 0)
                 continue;
             const std::string_view t = Text(v, k);
             if (t == neuText(i, k))
@@ -429,30 +435,23 @@ void CImportAbgleich::AbgleichenSpalten()
         }
         return true;
     };
-    // A stored transaction as this pass sees it: the key of what it
-    // compares. Those alike so form one group, which takes its candidates
-    // together: stored ones that differ only in a text the file does not
-    // read answer the same lines.
-    const auto gesehen = [&](const Vergleich& v) {
-        const auto text = [&](int k) { return Text(v, k); };
-        return schluessel(maske(v), UmsatzSchluessel(v.datum, v.betrag), Text(v, CODE), text, Text(v, NAME));
-    };
     const auto gleichGesehen = [&](const Vergleich& a, const Vergleich& b) {
-        const unsigned m = maske(a);
-        if (m != maske(b) || a.betrag != b.betrag || !a.datum.IsEqual(b.datum) || Text(a, CODE) != Text(b, CODE))
+        if (a.gesehen != b.gesehen || a.maske != b.maske || a.betrag != b.betrag || !a.datum.IsEqual(b.datum) ||
+            Text(a, CODE) != Text(b, CODE))
             return false;
         for (int k = 0; k < kTexte - 1; ++k)
-            if ((m & (1u << k)) != 0 && Text(a, k) != Text(b, k))
+            if ((a.maske & (1u << k)) != 0 && Text(a, k) != Text(b, k))
                 return false;
         return true;
     };
     const auto kandidaten = [&](const Vergleich& v) {
-        std::vector<size_t> neue = index.Alle(gesehen(v), m_bekannt, [&](size_t i) { return passt(v, i); });
+        std::vector<size_t> neue = index.Alle(v.gesehen, m_bekannt, [&](size_t i) { return passt(v, i); });
         std::sort(neue.begin(), neue.end());
         return neue;
     };
-    Zuordnen(m_ohne, m_bekannt, gesehen, gleichGesehen, kandidaten,
-             [this](size_t a, size_t b) { return IsGleich(m_neue[a], m_neue[b]); });
+    Zuordnen(
+        m_ohne, m_bekannt, [](const Vergleich& v) { return v.gesehen; }, gleichGesehen, kandidaten,
+        [this](size_t a, size_t b) { return IsGleich(m_neue[a], m_neue[b]); });
     m_ohne = std::vector<Vergleich>();
     m_texte = std::string();
 }

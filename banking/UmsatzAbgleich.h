@@ -185,6 +185,9 @@ private:
         int32_t betrag = 0;
         uint32_t laenge[kTexte] = {};
         size_t von = 0;            // where its texts begin in m_texte
+        // AbgleichenSpalten's: the texts it compares, and their key.
+        unsigned maske = 0;
+        uint64_t gesehen = 0;
     };
     /// What is compared of \p t, whose Schluessel is \p schluessel.
     Vergleich Lies(const CBankingItem& t, uint64_t schluessel);
