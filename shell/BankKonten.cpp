@@ -191,8 +191,9 @@ void GuessRecord(const CsvImportDef& def, const CStringArray& lines, CTokenList&
     bool erster = true;
     while (saetze.ReadSatz(satz)) {
         SplitCsvZellen(satz, trenner, zellen);
+        const bool gebucht = !saetze.IsOffen() && !IsLeererSatz(zellen) && !IsVorgemerkt(zellen, status, CsvFormat());
         // The first record stands, whatever it holds, where no other does.
-        if (!erster && (saetze.IsOffen() || IsLeererSatz(zellen) || IsVorgemerkt(zellen, status, CsvFormat())))
+        if (!erster && !gebucht)
             continue;
         int daten = 0;
         for (int i = 0; i < def.m_spaltenzahl; ++i) {
@@ -201,8 +202,7 @@ void GuessRecord(const CsvImportDef& def, const CStringArray& lines, CTokenList&
             int kind = 0;
             daten += ParseCsvDatum(zelle, datum, kind) ? 1 : 0;
         }
-        const bool gebucht = !saetze.IsOffen() && !IsLeererSatz(zellen) && !IsVorgemerkt(zellen, status, CsvFormat());
-        if (erster || (gebucht && daten > beste)) {
+        if (erster || daten > beste) {
             fields = zellen;
             beste = gebucht ? daten : -1;
         }
