@@ -11,7 +11,6 @@
 
 #include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
-#include "banking/CsvVormerkung.h"
 #include "foundation/TextFunctions.h"
 #include "foundation/TokenList.h"
 #include "platform/Arrays.h"
@@ -819,7 +818,7 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
         SplitCsvZellen(satz, trenner, zellen);
         // A line without its date yet (a pending one) tells nothing.
         CString datum = zellen.GetAt(format.GetSpalte(CsvFormat::SLOT_DATUM));
-        if (!saetze.IsOffen() && (IsLeererSatz(zellen) || datum.Trim().IsEmpty() || IsOffenesDatum(datum)))
+        if (!saetze.IsOffen() && (IsLeererSatz(zellen) || datum.Trim().IsEmpty()))
             continue;
         return !saetze.IsOffen() && IsUmsatz(format, zellen, item);
     }

@@ -20,8 +20,8 @@ class CsvImportDef;
 /// there is none to go by: no header lines, the copy gone, the copy no
 /// longer the sample of this definition (its lines have another count of
 /// columns than the set-up found, or the first record after its heading
-/// with a date cell that is neither empty nor "offen" - a pending line has
-/// no date yet - gives no transaction), or the line is no heading: it does not name the
+/// with a date cell that is not empty - a pending line may have none yet -
+/// gives no transaction), or the line is no heading: it does not name the
 /// date and amount columns in words (the period before data without a
 /// heading).
 bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf);
