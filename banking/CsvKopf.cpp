@@ -245,6 +245,8 @@ constexpr KopfWort kKopfWoerter[] = {
     {"counterparties", KOPF_NAME, RANG_TEXT, 0},
     {"payee", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
     {"payer", KOPF_NAME, RANG_TEXT, WORT_ZAHLER},
+    {"from", KOPF_NAME, RANG_TEXT, WORT_ZAHLER | WORT_GANZ},   // "From" and "To" of a payment service
+    {"to", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER | WORT_GANZ},
     {"beneficiary", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
     {"beneficiaries", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
     {"recipient", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
@@ -697,6 +699,23 @@ bool FindRollenPaar(const CTokenList& kopf, int nameSpalte, int& zahler, int& em
     return true;
 }
 
+// The roles of the pair \p zahler and \p empfaenger as the cells of
+// heading \p kopf over them name them: a bank that exchanged the two
+// columns heads each by what it holds now ("Recipient" over what the
+// sample headed "Payer"). Where neither cell names one role alone, or both
+// the same, the pair stays as given.
+void RollenDerZellen(const CTokenList& kopf, int& zahler, int& empfaenger)
+{
+    const auto allein = [](unsigned r) { return r == ROLLE_ZAHLER || r == ROLLE_EMPFAENGER; };
+    const unsigned a = KopfRollen(kopf.GetAt(zahler)), b = KopfRollen(kopf.GetAt(empfaenger));
+    const bool getauscht = allein(a) && allein(b) ? a == ROLLE_EMPFAENGER && b == ROLLE_ZAHLER
+                           : allein(a)             ? a == ROLLE_EMPFAENGER
+                           : allein(b)             ? b == ROLLE_ZAHLER
+                                                   : false;
+    if (getauscht)
+        std::swap(zahler, empfaenger);
+}
+
 }  // namespace
 
 Gegenpartei FindGegenpartei(const CTokenList& kopf, const CTokenList* muster, int nameSpalte, int& zahler,
@@ -718,6 +737,7 @@ Gegenpartei FindGegenpartei(const CTokenList& kopf, const CTokenList* muster, in
     if (KopfName(zelle) == KopfName(muster->GetAt(partner)) || KopfArten(zelle) == KOPF_NAME) {
         zahler = z;
         empfaenger = e;
+        RollenDerZellen(kopf, zahler, empfaenger);
         return Gegenpartei::Paar;
     }
     const unsigned rolle = KopfRollen(muster->GetAt(partner));
@@ -733,6 +753,7 @@ Gegenpartei FindGegenpartei(const CTokenList& kopf, const CTokenList* muster, in
         return Gegenpartei::Unklar;
     zahler = z == nameSpalte ? z : neu;
     empfaenger = z == nameSpalte ? neu : e;
+    RollenDerZellen(kopf, zahler, empfaenger);
     return Gegenpartei::Paar;
 }
 
@@ -874,10 +895,17 @@ CCsvKopfSuche::CCsvKopfSuche(const CsvFormat& format, char trenner, int kopfzeil
 
 bool CCsvKopfSuche::IsKandidat(const CTokenList& zellen) const
 {
-    // Without the set-up's heading: no date, nor a date that cannot be read.
+    // Without the set-up's heading: no date, nor a date that cannot be read;
+    // nor a line the bank has not booked yet, which holds an amount and
+    // "offen" or nothing where its date will stand.
     if (!m_kopf) {
         const int datum = m_format.GetSpalte(CsvFormat::SLOT_DATUM);
-        return datum < 0 || zellen.GetAt(datum).FindOneOf("0123456789") < 0;
+        if (datum >= 0 && zellen.GetAt(datum).FindOneOf("0123456789") >= 0)
+            return false;
+        for (int slot = CsvFormat::SLOT_BETRAG; slot <= CsvFormat::SLOT_BETRAG_KZ; ++slot)
+            if (m_format.IsAssigned(slot) && ShownCsvDecimalMark(zellen.GetAt(m_format.GetSpalte(slot))) != 0)
+                return false;
+        return true;
     }
     // A heading names the date and the amounts it stands over, as the
     // set-up's did; a bank's preamble line (its balance, the period) does not.

@@ -206,6 +206,8 @@ bool CImportAbgleich::Gespeichert(const CBankingItem& t)
     }
     if (t.IsFruehereLesart())
         m_fruehere.push_back(Lies(t, schluessel));
+    else if (m_mitSpalten)
+        m_ohne.push_back(Lies(t, schluessel));
     return false;
 }
 
@@ -213,6 +215,7 @@ CImportAbgleich::Vergleich CImportAbgleich::Lies(const CBankingItem& t, uint64_t
 {
     Vergleich v;
     v.schluessel = schluessel;
+    v.id = t.GetId();
     v.datum = t.m_datum;
     v.betrag = t.m_betrag;
     v.von = m_texte.size();
@@ -287,8 +290,170 @@ void CImportAbgleich::AbgleichenGelesen()
         von = bis;
     }
     m_gelesen.clear();
-    if (m_fruehere.empty())
+    if (m_fruehere.empty() && m_ohne.empty())
         m_texte = std::string();
+}
+
+void CImportAbgleich::SetSpalten(const Spalten& spalten, const std::vector<CsvParteien>* parteien)
+{
+    m_mitSpalten = true;
+    m_spalten = spalten;
+    m_parteien = parteien && !parteien->empty() ? parteien : nullptr;
+}
+
+void CImportAbgleich::Gesehen(const CBankingItem& t)
+{
+    if (!m_mitSpalten)
+        return;
+    const DWORD id = t.GetId();
+    const CString* const texte[kTexte - 1] = {&t.m_verwendung, &t.m_name, &t.m_buchungstext, &t.m_bank,
+                                              &t.m_kontonummer};
+    const auto frueher = [](DWORD a, DWORD b) { return b == 0 || a < b; };
+    for (int k = 0; k < kTexte - 1; ++k) {
+        Spur& spur = m_spur[k];
+        if (!texte[k]->IsEmpty()) {
+            if (frueher(id, spur.mit))
+                spur.mit = id;
+        } else if (frueher(id, spur.ohne[0])) {
+            spur.ohne[1] = spur.ohne[0];
+            spur.ohne[0] = id;
+        } else if (frueher(id, spur.ohne[1])) {
+            spur.ohne[1] = id;
+        }
+    }
+}
+
+void CImportAbgleich::AbgleichenSpalten()
+{
+    if (!m_mitSpalten)
+        return;
+    // Those of earlier versions that no earlier reading gave join the others.
+    m_ohne.insert(m_ohne.end(), m_fruehere.begin(), m_fruehere.end());
+    m_fruehere = std::vector<Vergleich>();
+    if (m_ohne.empty()) {
+        m_texte = std::string();
+        return;
+    }
+    enum { VERWENDUNG = 0, NAME = 1, BUCHUNGSTEXT = 2, BANK = 3, KONTONUMMER = 4, CODE = 5 };
+    const bool liest[kTexte - 1] = {m_spalten.verwendung, m_spalten.name, m_spalten.buchungstext, m_spalten.bank,
+                                    m_spalten.kontonummer};
+    // Whether text \p k of a stored transaction, empty, is unknown: the
+    // account's lines show a reading without its column that stored it.
+    const auto unbekannt = [this](const Vergleich& v, int k) {
+        const Spur& spur = m_spur[k];
+        const auto frueher = [](DWORD a, DWORD b) { return b == 0 || a < b; };
+        return v.id != 0 && spur.ohne[1] != 0 && frueher(spur.ohne[1], spur.mit) && frueher(v.id, spur.mit);
+    };
+    // Which texts a stored transaction has that the file's reading reads
+    // too: those the candidates must agree in.
+    const auto maske = [&](const Vergleich& v) {
+        unsigned m = 0;
+        for (int k = 0; k < kTexte - 1; ++k)
+            if (liest[k] && (v.laenge[k] > 0 || !unbekannt(v, k)))
+                m |= 1u << k;
+        return m;
+    };
+    const auto neuText = [this](size_t i, int k) -> std::string_view {
+        const CBankingItem& c = m_neue[i];
+        const CString* const texte[kTexte - 1] = {&c.m_verwendung, &c.m_name, &c.m_buchungstext, &c.m_bank,
+                                                  &c.m_kontonummer};
+        return texte[k]->view();
+    };
+    const auto neuCode = [this](size_t i) {
+        const CString& w = m_neue[i].m_waehrung;
+        return IstWaehrungsCode(w.view()) ? w : WaehrungsCode(w);
+    };
+    // The key of a stored transaction or a candidate under a mask: day,
+    // amount, the currency's code and the texts of the mask, the name among
+    // them as \p name gives it.
+    const auto schluessel = [](unsigned m, uint64_t tag, std::string_view code, const auto& text,
+                               std::string_view name) {
+        CUmsatzHash h;
+        h << uint64_t(m) << tag << code;
+        for (int k = 0; k < kTexte - 1; ++k)
+            if ((m & (1u << k)) != 0)
+                h << (k == NAME ? name : text(k));
+        return h.Get();
+    };
+    // A stored transaction as this pass sees it: the texts it compares and
+    // their key. Those alike so form one group, which takes its candidates
+    // together: stored ones that differ only in a text the file does not
+    // read answer the same lines.
+    std::vector<uint64_t> tage;
+    std::vector<unsigned> masken;
+    for (Vergleich& v : m_ohne) {
+        const auto text = [&](int k) { return Text(v, k); };
+        v.maske = maske(v);
+        v.gesehen = schluessel(v.maske, UmsatzSchluessel(v.datum, v.betrag), Text(v, CODE), text, Text(v, NAME));
+        tage.push_back(UmsatzSchluessel(v.datum, v.betrag));
+        masken.push_back(v.maske);
+    }
+    std::sort(tage.begin(), tage.end());
+    tage.erase(std::unique(tage.begin(), tage.end()), tage.end());
+    std::sort(masken.begin(), masken.end());
+    masken.erase(std::unique(masken.begin(), masken.end()), masken.end());
+    // The candidates not known yet of those days and amounts, under each
+    // mask a stored one has; under a mask with the name once by each of the
+    // names the line has (its name, its payer, its payee).
+    CUmsatzIndex index;
+    for (size_t i = 0; i < m_neue.size(); ++i) {
+        const uint64_t tag = UmsatzSchluessel(m_neue[i]);
+        if (m_bekannt[i] || !std::binary_search(tage.begin(), tage.end(), tag))
+            continue;
+        const CString code = neuCode(i);
+        const auto text = [&](int k) { return neuText(i, k); };
+        std::string_view namen[3] = {m_neue[i].m_name.view()};
+        size_t anzahl = 1;
+        if (m_parteien && i < m_parteien->size())
+            for (const CString* p : {&(*m_parteien)[i].zahler, &(*m_parteien)[i].empfaenger})
+                if (!p->IsEmpty() && std::find(namen, namen + anzahl, p->view()) == namen + anzahl)
+                    namen[anzahl++] = p->view();
+        for (const unsigned m : masken) {
+            if ((m & (1u << NAME)) == 0) {
+                index.Add(schluessel(m, tag, code.view(), text, {}), i);
+                continue;
+            }
+            for (size_t n = 0; n < anzahl; ++n)
+                index.Add(schluessel(m, tag, code.view(), text, namen[n]), i);
+        }
+    }
+    const auto passt = [&](const Vergleich& v, size_t i) {
+        const CBankingItem& c = m_neue[i];
+        if (c.m_betrag != v.betrag || !c.m_datum.IsEqual(v.datum) || neuCode(i).view() != Text(v, CODE))
+            return false;
+        for (int k = 0; k < kTexte - 1; ++k) {
+            if ((v.maske & (1u << k)) == 0)
+                continue;
+            const std::string_view t = Text(v, k);
+            if (t == neuText(i, k))
+                continue;
+            if (k != NAME || t.empty() || !m_parteien || i >= m_parteien->size())
+                return false;
+            const CsvParteien& p = (*m_parteien)[i];
+            if (t != p.zahler.view() && t != p.empfaenger.view())
+                return false;
+        }
+        return true;
+    };
+    const auto gleichGesehen = [&](const Vergleich& a, const Vergleich& b) {
+        if (a.gesehen != b.gesehen || a.maske != b.maske || a.betrag != b.betrag || !a.datum.IsEqual(b.datum) ||
+            Text(a, CODE) != Text(b, CODE))
+            return false;
+        for (int k = 0; k < kTexte - 1; ++k)
+            if ((a.maske & (1u << k)) != 0 && Text(a, k) != Text(b, k))
+                return false;
+        return true;
+    };
+    const auto kandidaten = [&](const Vergleich& v) {
+        std::vector<size_t> neue = index.Alle(v.gesehen, m_bekannt, [&](size_t i) { return passt(v, i); });
+        std::sort(neue.begin(), neue.end());
+        return neue;
+    };
+    Zuordnen(
+        m_ohne, m_bekannt, [](const Vergleich& v) { return v.gesehen; }, gleichGesehen, kandidaten,
+        [this](size_t a, size_t b) { return IsGleich(m_neue[a], m_neue[b]); });
+    m_ohne = std::vector<Vergleich>();
+    m_texte = std::string();
 }
 
 // --- FinTS fetches --------------------------------------------------------------

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "banking/BankingItem.h"
+#include "banking/CsvParteien.h"
 #include "fints/FinUmsatz.h"
 #include "platform/CString.h"
 
@@ -90,8 +91,27 @@ private:
 };
 
 /// The duplicate check of a statement file import (CSV, PayPal CSV, MT940).
+///
+/// A CSV account's reading of its file changes where the user assigns a
+/// column later, sets the account up again from a file that lacks one, or a
+/// version of the program reads a line's name from another of its cells
+/// (the other party of a payer and a payee). A line the account stores is
+/// the same line however it is read: after the exact pass and the earlier
+/// readings, the stored transactions of a CSV import still without their
+/// line take the lines that agree with them on all that both readings read
+/// (AbgleichenSpalten).
 class CImportAbgleich {
 public:
+    /// What a CSV file's reading reads beside day, amount and currency:
+    /// which of the texts compared its columns feed.
+    struct Spalten {
+        bool verwendung = false;
+        bool name = false;
+        bool buchungstext = false;
+        bool bank = false;
+        bool kontonummer = false;
+    };
+
     /// The comparison of a file's line with a stored transaction: day,
     /// amount, currency (as its code), purpose, name, booking text, bank
     /// and account, exactly.
@@ -120,6 +140,34 @@ public:
     /// none is taken: which of them the stored one is cannot be told.
     void AbgleichenGelesen();
 
+    /// For a CSV file read by the columns \p spalten, whose lines' payer
+    /// and payee cells \p parteien (borrowed; empty, or one beside each
+    /// candidate) holds where the file heads them apart: the stored
+    /// transactions still without their candidate are kept for
+    /// AbgleichenSpalten. Before the first Gespeichert.
+    void SetSpalten(const Spalten& spalten, const std::vector<CsvParteien>* parteien);
+    /// Every stored transaction of the account and source, of any day:
+    /// what the account's lines show of the readings that stored them.
+    void Gesehen(const CBankingItem& t);
+    /// The pass after the exact one and the earlier readings: a stored
+    /// transaction still without its candidate takes a candidate not known
+    /// yet of its day, amount and currency (as its code) that agrees with
+    /// it in each text that both readings have. The file's reading has a
+    /// text where a column feeds it. The stored transaction has it where it
+    /// is not empty, and where it is empty unless the account's lines show
+    /// a reading without that column: at least two of them lack the text,
+    /// and it was stored before the first that has it (a reading that read
+    /// the column stores a line without the text as one without it). Its
+    /// name agrees where it equals the line's name or one of the line's
+    /// payer and payee cells, so that a name an earlier reading took from
+    /// the other cell (the account holder's) is known again. The stored
+    /// ones alike take as many of the candidates that answer them, in file
+    /// order; where more answer and they differ as the exact comparison
+    /// reads them, none is taken: which is the stored one cannot be told,
+    /// and both stay visible. Where every text is filled on both sides and
+    /// the reading did not change, this takes nothing the exact pass left.
+    void AbgleichenSpalten();
+
     const std::vector<bool>& GetBekannt() const { return m_bekannt; }
 
 private:
@@ -132,10 +180,14 @@ private:
     static constexpr int kTexte = 6;
     struct Vergleich {
         uint64_t schluessel = 0;   // Schluessel
+        DWORD id = 0;              // of the stored transaction; 0 for a reading of a line
         CDatum datum;
         int32_t betrag = 0;
         uint32_t laenge[kTexte] = {};
         size_t von = 0;            // where its texts begin in m_texte
+        // AbgleichenSpalten's: the texts it compares, and their key.
+        unsigned maske = 0;
+        uint64_t gesehen = 0;
     };
     /// What is compared of \p t, whose Schluessel is \p schluessel.
     Vergleich Lies(const CBankingItem& t, uint64_t schluessel);
@@ -159,6 +211,20 @@ private:
     };
     std::vector<Gelesen> m_gelesen;
     std::string m_texte;
+    // SetSpalten: the CSV reading, and the stored transactions of a
+    // candidate's day and amount that took none (AbgleichenSpalten).
+    bool m_mitSpalten = false;
+    Spalten m_spalten;
+    const std::vector<CsvParteien>* m_parteien = nullptr;
+    std::vector<Vergleich> m_ohne;
+    // Per text (purpose, name, booking text, bank, account): the first
+    // stored transaction that has it, and the first two that lack it, by
+    // record id (Gesehen).
+    struct Spur {
+        DWORD mit = 0;
+        DWORD ohne[2] = {0, 0};
+    };
+    Spur m_spur[kTexte - 1];
 };
 
 /// The duplicate check of a FinTS fetch: a stored transaction is a fetched

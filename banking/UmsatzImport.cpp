@@ -18,6 +18,8 @@
 #include "banking/CsvImportDef.h"
 #include "banking/CsvKopf.h"
 #include "banking/CsvLayout.h"
+#include "banking/CsvParteien.h"
+#include "banking/CsvVormerkung.h"
 #include "banking/NeuMarken.h"
 #include "banking/UmsatzAbgleich.h"
 #include "fints/Mt940Frueher.h"
@@ -68,6 +70,8 @@ constexpr UINT kMsgEineUnlesbar = 29945;  // "%d": the file's one line, which ga
 constexpr UINT kMsgUnlesbar = 29946;      // "%d", "%s": none of the file's lines gave one; the first of them
 constexpr UINT kMsgEineUebersprungen = 29947;  // "%d": one line gave no transaction
 constexpr UINT kMsgUebersprungen = 29950; // "%d", "%s": lines that gave no transaction; the first of them
+constexpr UINT kMsgEinerVorgemerkt = 29943;   // one pending line, left for a later import
+constexpr UINT kMsgVorgemerkt = 29944;    // "%d" pending lines, left for a later import
 constexpr UINT kMsgMt940Defekt = 29951;   // "%s": what is wrong
 constexpr UINT kMsgSpeichern = 29956;     // the new transactions cannot be stored
 constexpr UINT kMsgZeile = 29957;         // "Zeile %d: %s"
@@ -533,7 +537,7 @@ bool CUmsatzImport::Import()
 
 bool CUmsatzImport::ImportCsv()
 {
-    m_neue = m_zwischenberichte = 0;
+    m_neue = m_zwischenberichte = m_vorgemerkt = 0;
     m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
@@ -570,6 +574,9 @@ bool CUmsatzImport::ImportCsv()
     // The format the lines are read by: the account's, and where this
     // file's heading names payer and payee apart, both their columns.
     CsvFormat lesen = format;
+    // The columns of a line's state, where the heading has them: a line the
+    // bank has not booked yet is left for a later import.
+    std::vector<int> status;
     if (first > 0) {
         CTokenList kopf;
         const bool kopfBekannt = ReadMusterKopf(def, GetDataFile(def.m_musterDatei), kopf);
@@ -610,6 +617,12 @@ bool CUmsatzImport::ImportCsv()
             return RefuseGegenpartei(kopf, suche.GetKopf(), name);
         case Gegenpartei::Keine: break;
         }
+        // The file's own heading stands over its lines; the sample's where
+        // the file's is not known.
+        if (suche.GetKopf().GetCount() > 0)
+            status = FindCsvStatusSpalten(suche.GetKopf(), format);
+        else if (kopfBekannt)
+            status = FindCsvStatusSpalten(kopf, format);
         saetze.Zurueck(daten);
     }
 
@@ -619,6 +632,11 @@ bool CUmsatzImport::ImportCsv()
     std::deque<CBankingItem> kandidaten;
     std::vector<Herkunft> herkunft;   // beside each candidate
     herkunft.reserve(size_t(std::min<int64_t>(leser.CountZeilen(), kMaxAuszugZeilen)));
+    // Beside each candidate its payer and payee, where the file heads them
+    // apart: which of them is the line's name is told once the holder is
+    // known, and a name an earlier reading stored is either.
+    const bool mitParteien = lesen.m_zahlerSpalte >= 0 && lesen.m_empfaengerSpalte >= 0;
+    std::vector<CsvParteien> parteien;
     Ablehnung ablehnung;
     const auto auswerten = [&](int zeile, DateiDezimalzeichen datei, CsvDezimalBlick* blick, CBankingItem* platz) {
         // Read in its place: a candidate is not copied.
@@ -665,11 +683,17 @@ bool CUmsatzImport::ImportCsv()
     // transactions: a balance or a sum with neither a date nor an amount
     // where the format reads them is passed over after it.
     int letzteDaten = 0;
-    for (bool erster = true; saetze.ReadSatz(satz); erster = false) {
+    // The first record, until a booked one is met: a pending line holds no
+    // balance the account has.
+    bool erster = true;
+    while (saetze.ReadSatz(satz)) {
         if (const UINT grund = Gewachsen(leser, saetze))
             return RefuseDatei(grund, m_path);
         const int zeile = saetze.GetZeile();
         const bool saldoHier = mitSaldo && (saldoLetzte || erster);
+        const bool warErster = erster;
+        erster = false;
+        const int saldoZeileVorher = saldoZeile, saldoNachlesenVorher = saldoNachlesen;
         if (saldoHier) {
             saldoZeile = 0;
             saldoNachlesen = -1;
@@ -699,6 +723,17 @@ bool CUmsatzImport::ImportCsv()
         } else {
             letzteZellen = zellen;
         }
+        // A line the bank has not booked yet: neither a transaction nor one
+        // that could not be read, and the balance line is the booked one
+        // before or after it.
+        if (IsVorgemerkt(fields, status, lesen)) {
+            ++m_vorgemerkt;
+            letzteDaten = zeile;
+            erster = warErster;
+            saldoZeile = saldoZeileVorher;
+            saldoNachlesen = saldoNachlesenVorher;
+            continue;
+        }
         blick.nachDatei = false;
         const Ergebnis e = auswerten(zeile, DateiDezimalzeichen::Keines, &blick, nullptr);
         if (e != Ergebnis::Unbenutzt || format.HasDatumOderBetrag(fields))
@@ -709,8 +744,11 @@ bool CUmsatzImport::ImportCsv()
             nachlesen.push_back({satz, zeile, kandidaten.size()});
             kandidaten.emplace_back();
         }
-        if (e == Ergebnis::Umsatz || e == Ergebnis::Nachlesen)
+        if (e == Ergebnis::Umsatz || e == Ergebnis::Nachlesen) {
             herkunft.push_back({zeile, saetze.GetZeilenImSatz()});
+            if (mitParteien)
+                parteien.push_back(LiesCsvParteien(lesen, fields));
+        }
         zaehlen(e, zeile);
         if (saldoHier) {
             saldoSatz = std::move(satz);
@@ -758,9 +796,15 @@ bool CUmsatzImport::ImportCsv()
         return RefuseDatei(kMsgVeraendert, m_path);
     Entfernen(kandidaten, weg);
     Entfernen(herkunft, weg);
+    Entfernen(parteien, weg);
     std::sort(m_uebersprungen.begin(), m_uebersprungen.end());
-    if (kandidaten.empty())
+    // A file of pending lines alone is read: nothing new yet.
+    if (kandidaten.empty() && m_vorgemerkt == 0)
         return ShowKeineUmsaetze(m_uebersprungen);
+    // The holder's own name is never the other party where the line
+    // names another.
+    if (mitParteien)
+        SetzeGegenparteien(kandidaten, parteien, FindCsvInhaber(kandidaten, parteien));
     const auto aeltere = [&](const std::vector<size_t>& offen, const Gelesen& gelesen) {
         const auto lesen = [&](const CString& text, CBankingItem& t) {
             fields.SplitQuoted(text, CsvTrenner(trenner));
@@ -769,7 +813,13 @@ bool CUmsatzImport::ImportCsv()
         return LiesAeltere(leser, herkunft, offen, lesen, gelesen) ||
                RefuseDatei(kMsgVeraendert, m_path);
     };
-    return Finish(kandidaten, salden, true, aeltere);
+    CImportAbgleich::Spalten spalten;
+    spalten.verwendung = format.IsAssigned(CsvFormat::SLOT_VERWENDUNG);
+    spalten.name = format.IsAssigned(CsvFormat::SLOT_NAME);
+    spalten.buchungstext = format.IsAssigned(CsvFormat::SLOT_BUCHUNGSTEXT);
+    spalten.bank = format.IsAssigned(CsvFormat::SLOT_BANK);
+    spalten.kontonummer = format.IsAssigned(CsvFormat::SLOT_KONTONUMMER);
+    return Finish(kandidaten, salden, true, aeltere, &spalten, &parteien);
 }
 
 // --- PayPal CSV -----------------------------------------------------------------
@@ -830,7 +880,7 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8, int64_t& zei
 
 bool CUmsatzImport::ImportPaypalCsv()
 {
-    m_neue = m_zwischenberichte = 0;
+    m_neue = m_zwischenberichte = m_vorgemerkt = 0;
     m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
@@ -1053,7 +1103,7 @@ bool CUmsatzImport::ImportPaypalCsv()
 
 bool CUmsatzImport::ImportMt940()
 {
-    m_neue = m_zwischenberichte = 0;
+    m_neue = m_zwischenberichte = m_vorgemerkt = 0;
     m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
@@ -1192,7 +1242,8 @@ bool CUmsatzImport::ImportMt940()
 // --- common tail ------------------------------------------------------------------
 
 bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen,
-                           const AeltereLesung& aeltere)
+                           const AeltereLesung& aeltere, const CImportAbgleich::Spalten* spalten,
+                           const std::vector<CsvParteien>* parteien)
 {
     const int quelle = GetQuelle();
     CDatum von, bis;
@@ -1214,11 +1265,14 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
     // still marked new.
     CNeuMarken marken(m_konto.GetId(), quelle);
     CImportAbgleich abgleich(kandidaten);
+    if (spalten)
+        abgleich.SetSpalten(*spalten, parteien);
     CBankingItem t;
     while (t.ReadNext()) {
         if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId() || t.m_quelle != quelle)
             continue;
         marken.Note(t);
+        abgleich.Gesehen(t);
         if (bis.IsSet() && !t.m_datum.IsBefore(von) && !t.m_datum.IsAfter(bis))
             abgleich.Gespeichert(t);
     }
@@ -1233,6 +1287,7 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
             return false;
         abgleich.AbgleichenGelesen();
     }
+    abgleich.AbgleichenSpalten();
     const std::vector<bool>& bekannt = abgleich.GetBekannt();
 
     // The new transactions go to the end of the file in one batch, not
@@ -1276,6 +1331,15 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
     } else if (m_uebersprungen.size() > 1) {
         CString note;
         FormatStringId(note, kMsgUebersprungen, int(m_uebersprungen.size()), ZeilenListe(m_uebersprungen));
+        html += note;
+    }
+    if (m_vorgemerkt == 1) {
+        CString note;
+        LoadStringTranslated(note, kMsgEinerVorgemerkt);
+        html += note;
+    } else if (m_vorgemerkt > 1) {
+        CString note;
+        FormatStringId(note, kMsgVorgemerkt, m_vorgemerkt);
         html += note;
     }
     if (m_zwischenberichte > 0) {

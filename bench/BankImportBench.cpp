@@ -18,6 +18,11 @@
 // BM_ImportFrueher: a CSV statement into an account that holds its lines
 // as an earlier version of the program stored them, n = 100 000 and a
 // file's limit: every line must be known again.
+// BM_ImportLesart: a CSV statement into an account whose reading of it
+// changed since it stored the lines (a purpose assigned later, the purpose
+// dropped), n = 100 000 and a file's limit, a year of lines or n card
+// payments of one day, once beside a million stored lines: every line must
+// be known again, in a time that grows with n, not with its square.
 // BM_ImportEinTag: a statement of n card payments of 2,50 on one day, each
 // with a time of its own, imported again into the account that holds them
 // (art 0 CSV, 1 MT940); n = 10 000 / 30 000 / 100 000. The duplicate check
@@ -1330,6 +1335,94 @@ void BM_ImportFrueher(benchmark::State& state)
 }
 BENCHMARK(BM_ImportFrueher)->ArgNames({"art", "n"})->Args({0, 100000})->Args({0, kAuszugGrenze - 1})
     ->Args({1, 100000})->Args({1, kAuszugGrenze - 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// BM_ImportLesart: a CSV statement into an account whose reading of it
+/// changed since it stored its lines; every line must be known again by
+/// the comparison of what both readings read ("neue" must stay 0). Art 0:
+/// n lines of a year, stored while the account read no purpose, read with
+/// it now; art 1 the same where the account holds a million such lines and
+/// the file n of them; art 2 n card payments of 2,50 on one day stored
+/// without their purposes, read with them; art 3 the same payments stored
+/// with their purposes and read without (the account set up again from a
+/// file without them), which the file's lines then cannot tell apart.
+void BM_ImportLesart(benchmark::State& state)
+{
+    const int art = int(state.range(0));
+    const int n = int(state.range(1));
+    const int bestand = art == 1 ? 1000000 : n;
+    const CString path = BenchWorld::TempPath("lesart.tvl");
+    const CString csv = BenchWorld::TempPath(("lesart_" + std::to_string(art) + ".csv").c_str());
+    int neue = -1;
+    bool ok = false;
+    double peak = 0, before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        if (!WriteEmptyBankFile(path, CBankingKonto::ART_CSV, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        const auto umsatz = [&](int i) {
+            if (art < 2)
+                return Umsatz(konto.GetId(), i);
+            const ZweiUmsaetzeText u = Kartenzahlung(i);
+            CBankingItem t;
+            t.Init();
+            t.m_kontoId = static_cast<int32_t>(konto.GetId());
+            t.m_quelle = CBankingItem::QUELLE_CSV;
+            t.m_datum = CDatum(1, 12, 2025);
+            t.m_betrag = -250;
+            t.m_waehrung = "EUR";
+            t.m_name = u.name.c_str();
+            t.m_verwendung = u.verwendung.c_str();
+            return t;
+        };
+        std::ofstream out(csv.GetString(), std::ios::binary);
+        out << "Datum;Betrag;Name;Zweck\r\n";
+        std::vector<CBankingItem> batch;
+        std::vector<CVarData*> pointers;
+        ok = true;
+        for (int done = 0; ok && done < bestand;) {
+            batch.clear();
+            pointers.clear();
+            for (; done < bestand && batch.size() < 10000; ++done) {
+                CBankingItem& t = batch.emplace_back(umsatz(done));
+                if (done < n)
+                    out << CsvZeile(t);
+                if (art != 3)
+                    t.m_verwendung.Empty();   // the reading then had no purpose
+            }
+            for (CBankingItem& t : batch)
+                pointers.push_back(&t);
+            ok = GetMainStore().AppendRecords(pointers);
+        }
+        if (!ok || !out.flush()) {
+            state.SkipWithError("cannot write the transactions or the statement");
+            break;
+        }
+        out.close();
+        if (art == 3)
+            konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = -1;
+        SetDataFileChanged(false);
+        CUmsatzImport import(konto);
+        import.SetPath(csv);
+        before = BenchWorld::ResidentMb();
+        BenchWorld::ResetPeak();
+        state.ResumeTiming();
+        ok = import.Import();
+        state.PauseTiming();
+        peak = BenchWorld::PeakMb();
+        neue = import.GetNeue();
+        state.ResumeTiming();
+    }
+    state.counters["refused"] = ok ? 0 : 1;
+    state.counters["neue"] = neue;
+    state.counters["peakMB"] = peak;
+    state.counters["growthMB"] = peak - before;
+}
+BENCHMARK(BM_ImportLesart)->ArgNames({"art", "n"})->Args({0, 100000})->Args({0, kAuszugGrenze - 1})
+    ->Args({1, kAuszugGrenze - 1})->Args({2, 100000})->Args({3, 100000})->Iterations(1)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// The program on an account of 100 000 open transactions, started by the
 /// first banking benchmark that runs and kept for the others; null when it

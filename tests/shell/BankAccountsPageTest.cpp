@@ -2150,6 +2150,206 @@ TEST_F(BankAccountsPageTest, ASavingsBanksExportSetUpAsProposedImportsItsLines)
     }
 }
 
+namespace {
+
+/// The savings bank's export with a line on top the bank has not booked yet.
+const std::string kSparkasseVorgemerktCsv =
+    "\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";\"Glaeubiger ID\";"
+    "\"Mandatsreferenz\";\"Kundenreferenz (End-to-End)\";\"Sammlerreferenz\";\"Lastschrift Ursprungsbetrag\";"
+    "\"Auslagenersatz Ruecklastschrift\";\"Beguenstigter/Zahlungspflichtiger\";\"Kontonummer/IBAN\";\"BIC (SWIFT-Code)\";"
+    "\"Betrag\";\"Waehrung\";\"Info\"\r\n"
+    "\"DE12500105170000123456\";\"06.03.25\";\"06.03.25\";\"KARTENZAHLUNG\";\"SHELL 4711//Musterstadt\";\"\";\"\";\"\";"
+    "\"\";\"\";\"\";\"SHELL Tankstelle\";\"DE02200505501015871393\";\"HASPDEHHXXX\";\"-61,20\";\"EUR\";"
+    "\"Umsatz vorgemerkt\"\r\n" +
+    std::string(kSparkasseCamtCsv).substr(std::string(kSparkasseCamtCsv).find("\r\n") + 2);
+
+}  // namespace
+
+// The user assigns "Buchungstext" in the column grid of an account that has
+// imported its export, and imports the same export again: the box says
+// that there are no new transactions, and the data file holds each line
+// once, as it was stored. The bank's next export brings its new line alone,
+// with its booking text.
+TEST_F(BankAccountsPageTest, AnAssignmentAddedAfterAnImportBringsNoLineTwice)
+{
+    const CString csv = m_folders.Path("20250305-12345678-umsatz.CSV");
+    ASSERT_TRUE(WriteFileAtomic(csv, kSparkasseCamtCsv));
+    bool spalten = false;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+        TypeInto(d, IDC_CSVE_NAME, "Sparkasse");
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        spalten = true;
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_BUCHUNGSTEXT), -1);
+    EXPECT_FALSE(ImportierenImDialog(id, csv));
+    const std::vector<CBankingItem> vorher = Umsaetze(id);
+    ASSERT_EQ(vorher.size(), 4u);
+
+    // "Bearbeiten", "Daten zuordnen": the column "Buchungstext" (the grid's
+    // fifth) becomes the booking text.
+    TestDriver::PushDialogAnswer([&](CDialog& k) {
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushDialogAnswer([&](CDialog& grid) {
+                CColumnListCtrl& list = dynamic_cast<CUniCsvColSelectDlg&>(grid).GetList();
+                CRect cell;
+                list.GetSubItemRect(1, 4, LVIR_LABEL, cell);
+                TestDriver::ClickAt(&list, cell.CenterPoint());
+                ASSERT_TRUE(TestDriver::WaitUntil([&] { return grid.GetDlgItem(IDC_CSVC_ZUORDNEN)->IsWindowEnabled(); }));
+                TestDriver::PushDialogAnswer([](CDialog& f) {
+                    auto* feld = static_cast<CComboBox*>(f.GetDlgItem(IDC_CSVF_FELD));
+                    feld->SetCurSel(1 + CsvFormat::SLOT_BUCHUNGSTEXT);
+                    f.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CSVF_FELD, CBN_SELCHANGE), LPARAM(feld->GetSafeHwnd()));
+                    Press(f, IDOK);
+                });
+                Press(grid, IDC_CSVC_ZUORDNEN);
+                Press(grid, IDOK);
+            });
+            Press(d, IDC_CSVE_ZUORDNEN);
+            Press(d, IDOK);
+        });
+        Press(k, IDC_BBK_BEARBEITEN);
+        Press(k, IDOK);
+    });
+    RowCommand(id, 33050);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_BUCHUNGSTEXT), 3);
+
+    // The same export again, its box looked at.
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    CString shown;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVI_DATEI);
+        TestDriver::PushMessageBoxAction([&](CDialog& box) {
+            shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+            const QImage picture = RenderedPng(&box, "png/import_zuordnung_ergaenzt.png");
+            ASSERT_FALSE(picture.isNull());
+            const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+            EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
+            EXPECT_FALSE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
+            box.EndDialog(IDOK);
+        });
+        Press(d, IDOK);
+        if (d.GetSafeHwnd() && d.IsWindowVisible())
+            Press(d, IDCANCEL);
+    });
+    RowCommand(id, 32879);
+    SetHtmlMessageHandler(recording);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(shown, Message(29122));
+    EXPECT_EQ(shown.Find("<h1>Keine neuen Ums\xE4tze vorhanden</h1>"), 0);
+    const std::vector<CBankingItem> nachher = Umsaetze(id);
+    ASSERT_EQ(nachher.size(), vorher.size());
+    for (size_t i = 0; i < nachher.size(); ++i) {
+        EXPECT_EQ(nachher[i].m_betrag, vorher[i].m_betrag) << i;
+        EXPECT_EQ(nachher[i].m_buchungstext, "") << i;   // as it was stored
+    }
+
+    // The next export: its lines of 3 and 5 March again and a new one.
+    const CString naechste = m_folders.Path("20250310-12345678-umsatz.CSV");
+    const std::string kamt = kSparkasseCamtCsv;
+    const size_t ende = kamt.find("\r\n", kamt.find("Stadtwerke Musterstadt")) + 2;
+    ASSERT_TRUE(WriteFileAtomic(
+        naechste, kamt.substr(0, kamt.find("\r\n") + 2) +
+                      "\"DE12500105170000123456\";\"10.03.25\";\"10.03.25\";\"LASTSCHRIFT\";\"Beitrag 2025\";\"\";\"\";\"\";"
+                      "\"\";\"\";\"\";\"Sportverein\";\"DE89370400440532013000\";\"COBADEFFXXX\";\"-12,00\";\"EUR\";"
+                      "\"Umsatz gebucht\"\r\n" +
+                      kamt.substr(kamt.find("\r\n") + 2, ende - kamt.find("\r\n") - 2)));
+    EXPECT_FALSE(ImportierenImDialog(id, naechste));
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(29123)});
+    const std::vector<CBankingItem> mitNeuem = Umsaetze(id);
+    ASSERT_EQ(mitNeuem.size(), 5u);
+    EXPECT_EQ(mitNeuem.back().m_name, "Sportverein");
+    EXPECT_EQ(mitNeuem.back().m_buchungstext, "LASTSCHRIFT");
+}
+
+// A new user sets up an account from a savings bank's export whose first
+// line the bank has not booked yet ("Umsatz vorgemerkt") and imports it:
+// the box says how many new transactions came in and that one is pending
+// and left for a later import; the data file holds the booked lines alone.
+// Once the bank books it, the next export brings it, once.
+TEST_F(BankAccountsPageTest, APendingLineWaitsForALaterImportAndTheBoxSaysSo)
+{
+    const CString csv = m_folders.Path("20250306-12345678-umsatz.CSV");
+    ASSERT_TRUE(WriteFileAtomic(csv, kSparkasseVorgemerktCsv));
+    bool spalten = false;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+        EXPECT_EQ(Text(d, IDC_CSVE_STATUS), "<big>" + Message(29111));
+        TypeInto(d, IDC_CSVE_NAME, "Sparkasse");
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        spalten = true;
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    EXPECT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_DATUM), 1);
+
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    CString shown;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVI_DATEI);
+        TestDriver::PushMessageBoxAction([&](CDialog& box) {
+            shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+            const QImage picture = RenderedPng(&box, "png/import_vorgemerkt.png");
+            ASSERT_FALSE(picture.isNull());
+            const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+            EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
+            box.EndDialog(IDOK);
+        });
+        Press(d, IDOK);
+        if (d.GetSafeHwnd() && d.IsWindowVisible())
+            Press(d, IDCANCEL);
+    });
+    RowCommand(id, 32879);
+    SetHtmlMessageHandler(recording);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    CString vier;
+    FormatStringId(vier, 29124, 4);
+    EXPECT_EQ(shown, vier + Message(29943));
+    EXPECT_NE(shown.Find("1 Umsatz der Datei ist vorgemerkt und von der Bank noch nicht gebucht"), -1);
+    const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 4u);
+    for (const CBankingItem& t : umsaetze)
+        EXPECT_NE(t.m_name, "SHELL Tankstelle");
+
+    // Booked a day later: stored now, once.
+    std::string gebucht = kSparkasseVorgemerktCsv;
+    gebucht.replace(gebucht.find("\"06.03.25\""), 10, "\"07.03.25\"");
+    gebucht.replace(gebucht.find("Umsatz vorgemerkt"), 17, "Umsatz gebucht");
+    const CString naechste = m_folders.Path("20250307-12345678-umsatz.CSV");
+    ASSERT_TRUE(WriteFileAtomic(naechste, gebucht));
+    EXPECT_FALSE(ImportierenImDialog(id, naechste));
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(29123)});
+    EXPECT_FALSE(ImportierenImDialog(id, naechste));
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(29122)});
+    const std::vector<CBankingItem> danach = Umsaetze(id);
+    ASSERT_EQ(danach.size(), 5u);
+    EXPECT_EQ(danach.back().m_name, "SHELL Tankstelle");
+    EXPECT_EQ(danach.back().m_datum, CDatum(7, 3, 2025));
+}
+
 // The user takes the empty "Lastschrift Ursprungsbetrag" for the amount in
 // the column dialog: the set-up does not say that all fields are assigned
 // right, it names the empty column in red; and the import of the very file
