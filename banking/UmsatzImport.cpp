@@ -52,6 +52,8 @@ constexpr UINT kMsgBetragLeer = 29135;     // "%d", "%s": the column of the amou
 constexpr UINT kMsgZweiUmbenannt = 29088;  // "%d", "%s", "%d", "%s", "%s", "%s": two columns and their headings in the sample, then in the file
 constexpr UINT kMsgNameGewandert = 29171;  // "%d", "%s", "%s", "%s", "%d", "%s": a read column, its and the file's heading; where its name stands now, and that column's heading in the sample
 constexpr UINT kMsgFeldDoppelt = 29172;    // "%d", "%s", "%s", "%d", "%s", "%s": a read column, its and the file's heading; another column naming what it holds, its heading in the file and in the sample
+constexpr UINT kFeldTitel = 29900;         // + slot: the title of the field a column feeds
+constexpr UINT kMsgSpalteFehlt = 29179;   // "%d", "%s", "%d": a read column, the field it feeds, the file's columns
 constexpr UINT kMsgGegenpartei = 29173;    // "%d", "%s", "%s": the payer's or payee's column beside the name's, its heading in the sample and in the file
 constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
 constexpr UINT kMsgKeineUmsaetze = 29121; // no transactions in the file
@@ -455,6 +457,40 @@ bool RefuseGegenpartei(const CTokenList& kopf, const CTokenList& datei, int name
     return false;
 }
 
+// The first column the account reads a transaction's field from (by
+// \p format) that neither the file's heading \p kopf nor its first
+// transaction (\p satzZellen cells, -1 when not known) reaches: a bank left a column out at the end, and every
+// line would read that field as empty (a debit whose marker is gone as a
+// credit). -1 when every read column is there.
+int FehlendeSpalte(const CsvFormat& format, const CTokenList& kopf, int satzZellen, int& slot)
+{
+    const int zellen = std::max(kopf.GetCount(), satzZellen);
+    int fehlt = -1;
+    // The balance is read from one line alone, which may be longer (a
+    // closing line): a file without it only has no balance.
+    for (int s = 0; s < CsvFormat::SLOT_SALDO; ++s) {
+        const int spalte = format.GetSpalte(s);
+        if (spalte >= zellen && (fehlt < 0 || spalte < fehlt)) {
+            fehlt = spalte;
+            slot = s;
+        }
+    }
+    return kopf.GetCount() > 0 ? fehlt : -1;
+}
+
+// A file that lacks column \p spalte, where the account reads the field of
+// \p slot, its heading and lines only \p zellen cells long: refused naming
+// the column and the field. False.
+bool RefuseSpalteFehlt(int spalte, int slot, int zellen)
+{
+    CString feld, grund, html;
+    LoadStringTranslated(feld, kFeldTitel + UINT(slot));
+    FormatStringId(grund, kMsgSpalteFehlt, spalte + 1, Zitat(feld, 60), zellen);
+    FormatStringId(html, kMsgNichtLesbar, grund);
+    ShowHtmlMessage(html, MB_ICONWARNING);
+    return false;
+}
+
 // A file of the account's layout whose column \p spalte, headed \p zelle,
 // where the account reads the amount is empty, as in the sample the account
 // was set up with: refused naming the column. False.
@@ -606,6 +642,9 @@ bool CUmsatzImport::ImportCsv()
         if (daten == 0)
             return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche);
         kopfZellen = suche.GetSatzZellen();
+        int slot = -1;
+        if (const int fehlt = FehlendeSpalte(format, suche.GetKopf(), kopfZellen, slot); fehlt >= 0)
+            return RefuseSpalteFehlt(fehlt, slot, std::max(suche.GetKopf().GetCount(), kopfZellen));
         int zahler = -1, empfaenger = -1;
         const int name = format.GetSpalte(CsvFormat::SLOT_NAME);
         switch (FindGegenpartei(suche.GetKopf(), kopfBekannt ? &kopf : nullptr, name, zahler, empfaenger)) {

@@ -707,7 +707,25 @@ protected:
                 for (size_t b = a + 1; b < bank.kopf.size() && b < kopf.size(); ++b)
                     if (m == Umbenannt(bank, kopf, int(a), int(b)))
                         return true;
-        return false;
+        return m == SpalteFehlt(bank, kopf);
+    }
+
+    /// The message of a file whose heading \p kopf (and lines) ends before
+    /// a column \p bank's account reads a transaction's field from; "" when
+    /// it does not.
+    static CString SpalteFehlt(const Bank& bank, const Zellen& kopf)
+    {
+        std::pair<int, int> fehlt{-1, -1};   // column, slot
+        for (const auto& [slot, spalte] : bank.spalten)
+            if (slot != CsvFormat::SLOT_SALDO && spalte >= int(kopf.size()) && (fehlt.first < 0 || spalte < fehlt.first))
+                fehlt = {spalte, slot};
+        if (fehlt.first < 0)
+            return CString();
+        CString feld, grund, want;
+        LoadStringTranslated(feld, 29900 + UINT(fehlt.second));
+        FormatStringId(grund, 29179, fehlt.first + 1, feld.GetString(), int(kopf.size()));
+        FormatStringId(want, 29962, grund);
+        return want;
     }
 
     /// The message of a file refused for a heading \p kopf that renames the
@@ -1183,7 +1201,13 @@ TEST_F(CsvSpaltenTauschTest, WithoutItsSampleAnAccountRefusesAnotherBanksExportN
             CString grund, want;
             FormatStringId(grund, 29106, int(andere.vorspann.size() + 2));
             FormatStringId(want, 29962, grund);
-            EXPECT_EQ(m_messages, std::vector<CString>{want});
+            // Or the other bank's export has fewer columns than the account
+            // reads, which says so: its lines would lack a field.
+            ASSERT_EQ(m_messages.size(), 1u);
+            if (m_messages[0] != want) {
+                EXPECT_GE(m_messages[0].Find("fehlt in dieser Datei"), 0) << m_messages[0].str();
+                EXPECT_LT(andere.kopf.size(), bank.kopf.size());
+            }
             EXPECT_TRUE(Stored(konto).empty());
         }
     }
@@ -2494,7 +2518,7 @@ TEST_F(CsvSpaltenTauschTest, AColumnPutBetweenOrRemovedIsReadOrRefusedAsBefore)
 {
     const DatenDateiOffen offen;
     int n = 0, eingefuegt = 0, eingefuegtGelesen = 0, entfernt = 0, entferntGelesen = 0, wieAngehaengt = 0,
-        ohneLetzte = 0;
+        ohneLetzte = 0, fehltGenannt = 0;
     for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("mitte") + CString(std::to_string(n++).c_str()) + ".def";
@@ -2557,6 +2581,14 @@ TEST_F(CsvSpaltenTauschTest, AColumnPutBetweenOrRemovedIsReadOrRefusedAsBefore)
             ohneLetzte += ok && pos == letzte;
             if (pos < letzte) {
                 EXPECT_FALSE(ok);   // a read column moved
+            } else if (pos == letzte && pos == int(bank.kopf.size()) - 1 &&
+                       std::none_of(bank.spalten.begin(), bank.spalten.end(), [pos](const auto& s) {
+                           return s.first == CsvFormat::SLOT_SALDO && s.second == pos;
+                       })) {
+                // The last column gone, and a read one with it: never read
+                // as empty (a debit without its marker as a credit).
+                EXPECT_FALSE(ok);
+                fehltGenannt += !ok && m_messages.size() == 1 && m_messages[0] == SpalteFehlt(bank, kopf);
             }
         }
     }
@@ -2568,5 +2600,11 @@ TEST_F(CsvSpaltenTauschTest, AColumnPutBetweenOrRemovedIsReadOrRefusedAsBefore)
     // as the sample's last "W\xE4hrung" put right before it.
     EXPECT_EQ(eingefuegtGelesen, 246 + 2);
     EXPECT_EQ(wieAngehaengt, 2);
-    EXPECT_EQ(entferntGelesen, 37);
+    // The last column removed where the account reads a field of its lines
+    // there is refused naming it where nothing else refused it before:
+    // three layouts read it as empty. A balance column gone at the end only
+    // gives no balance (the postal bank's).
+    EXPECT_EQ(entferntGelesen, 37 - 3);
+    EXPECT_EQ(ohneLetzte, 1);
+    EXPECT_EQ(fehltGenannt, 3);
 }
