@@ -44,6 +44,51 @@ void CBankingItem::Init()
     ClearSepa();
 }
 
+namespace {
+
+// The code of the noted day: 0 none, 1 not known, from 2 on the days from
+// the value date, kBuchungstagVor before it first.
+constexpr int kCodeUnbekannt = 1;
+constexpr int kCodeNull = 2 + CBankingItem::kBuchungstagVor;
+static_assert(kCodeNull + CBankingItem::kBuchungstagNach == (1 << 7) - 1, "the days fill the seven bits");
+
+}  // namespace
+
+void CBankingItem::SetBuchungstag(const CDatum& tag)
+{
+    SetFlag(FLAG_VALUTA, true);
+    int code = kCodeUnbekannt;
+    if (tag.IsSet() && m_datum.IsSet()) {
+        const CDatum a = tag.GetClamped(), b = m_datum.GetClamped();
+        const int tage = a < b ? -b.DaysSince(a) : a.DaysSince(b);
+        if (tage >= -kBuchungstagVor)
+            code = kCodeNull + std::min(tage, kBuchungstagNach);
+    }
+    for (int k = 0; k < 7; ++k)
+        SetFlag(kBuchungstagBits[k], (code >> k) & 1);
+}
+
+void CBankingItem::ClearBuchungstag()
+{
+    SetFlag(FLAG_VALUTA, false);
+    for (const int bit : kBuchungstagBits)
+        SetFlag(bit, false);
+}
+
+CBankingItem::Buchungstag CBankingItem::GetBuchungstag(CDatum& tag) const
+{
+    int code = 0;
+    for (int k = 0; k < 7; ++k)
+        code |= (GetFlag(kBuchungstagBits[k]) ? 1 : 0) << k;
+    if (!GetFlag(FLAG_VALUTA) || code == 0)
+        return Buchungstag::Ohne;
+    if (code == kCodeUnbekannt || !m_datum.IsSet())
+        return Buchungstag::Unbekannt;
+    tag = m_datum.GetClamped();
+    tag.AddDays(code - kCodeNull);
+    return Buchungstag::Bekannt;
+}
+
 void CBankingItem::ClearSepa()
 {
     m_sepaVerwendung.Empty();

@@ -24,7 +24,7 @@ public:
         FLAG_UNGEMELDET = 1,    // stored by a run that has not ended: not shown to the user yet
         FLAG_NEU_VORHER = 2,    // new from the run before: the mark goes when the running one ends
         // FinTS: dated by its value date, as the statement named no booking
-        // date; the day the bank booked it is not known.
+        // date; the day the bank booked it is noted beside (GetBuchungstag).
         FLAG_VALUTA = 3,
         FLAG_ROHVERGLEICH = 4,  // purpose and name compared verbatim by the online duplicate check
         FLAG_GEBUCHT = 5,       // booked
@@ -32,6 +32,10 @@ public:
         FLAG_WIDERSPRUCH = 9,   // returned direct debit: objection
         FLAG_KONTOFEHLER = 10,  // returned direct debit: account closed or wrong
     };
+    /// The bits of the flag word that hold the day a FinTS turnover dated by
+    /// its value date was booked (SetBuchungstag), lowest first: bits no
+    /// version before used, so that 0 there means "not noted".
+    static constexpr int kBuchungstagBits[7] = {6, 7, 11, 12, 13, 14, 15};
 
     /// The reading marks (m_lesart): which readings of statements and
     /// files stored a transaction. One stored by this version's (kLesart)
@@ -67,6 +71,26 @@ public:
     /// Stored by a reading of a mark below \p lesart, whose reading of its
     /// line may differ; by default by a version before the marks.
     bool IsFruehereLesart(int32_t lesart = kLesartCamtLatin1) const { return m_lesart < lesart; }
+
+    // --- the day a turnover dated by its value date was booked ------------------
+    /// What is noted of it: nothing (a transaction not dated by its value
+    /// date, or stored before the day was noted), that the day is not known,
+    /// or the day.
+    enum class Buchungstag { Ohne, Unbekannt, Bekannt };
+    /// The most days the noted day may lie after m_datum, and before it.
+    static constexpr int kBuchungstagNach = 62;
+    static constexpr int kBuchungstagVor = 63;
+    /// FinTS, dated by its value date (FLAG_VALUTA, which this sets): notes
+    /// \p tag, the day its statement says the bank booked it, as days from
+    /// m_datum; an unset \p tag notes that the day is not known. A day
+    /// further after m_datum than kBuchungstagNach is noted as that many,
+    /// one further before than kBuchungstagVor as not known: noted so, the
+    /// turnover counts as sent again by fewer fetches, never by more.
+    void SetBuchungstag(const CDatum& tag);
+    /// Clears FLAG_VALUTA and what SetBuchungstag noted.
+    void ClearBuchungstag();
+    /// What SetBuchungstag noted; \p tag gets the day where it is Bekannt.
+    Buchungstag GetBuchungstag(CDatum& tag) const;
 
     // --- accessors --------------------------------------------------------------
     CDatum GetDatum() const { return m_datum; }

@@ -650,7 +650,12 @@ bool FinUmsatzToBankingItem(const FinUmsatz& u, CBankingItem& item, const std::a
         return false;
     item.m_verwendung = NormalizePurposeText(u.purpose.GetString());
     item.m_endToEndId = u.endToEndId;
-    item.SetFlag(CBankingItem::FLAG_VALUTA, u.valuta);
+    // Dated by its value date: the day the bank booked it beside, by which
+    // a later fetch tells whether the bank sent it again.
+    if (u.valuta)
+        item.SetBuchungstag(u.buchungstag);
+    else
+        item.ClearBuchungstag();
     if (gestoppt())
         return false;
     item.ParseSepaFields();

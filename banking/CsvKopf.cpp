@@ -245,6 +245,8 @@ constexpr KopfWort kKopfWoerter[] = {
     {"counterparties", KOPF_NAME, RANG_TEXT, 0},
     {"payee", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
     {"payer", KOPF_NAME, RANG_TEXT, WORT_ZAHLER},
+    {"from", KOPF_NAME, RANG_TEXT, WORT_ZAHLER | WORT_GANZ},   // "From" and "To" of a payment service
+    {"to", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER | WORT_GANZ},
     {"beneficiary", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
     {"beneficiaries", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
     {"recipient", KOPF_NAME, RANG_TEXT, WORT_EMPFAENGER},
@@ -697,6 +699,23 @@ bool FindRollenPaar(const CTokenList& kopf, int nameSpalte, int& zahler, int& em
     return true;
 }
 
+// The roles of the pair \p zahler and \p empfaenger as the cells of
+// heading \p kopf over them name them: a bank that exchanged the two
+// columns heads each by what it holds now ("Recipient" over what the
+// sample headed "Payer"). Where neither cell names one role alone, or both
+// the same, the pair stays as given.
+void RollenDerZellen(const CTokenList& kopf, int& zahler, int& empfaenger)
+{
+    const auto allein = [](unsigned r) { return r == ROLLE_ZAHLER || r == ROLLE_EMPFAENGER; };
+    const unsigned a = KopfRollen(kopf.GetAt(zahler)), b = KopfRollen(kopf.GetAt(empfaenger));
+    const bool getauscht = allein(a) && allein(b) ? a == ROLLE_EMPFAENGER && b == ROLLE_ZAHLER
+                           : allein(a)             ? a == ROLLE_EMPFAENGER
+                           : allein(b)             ? b == ROLLE_ZAHLER
+                                                   : false;
+    if (getauscht)
+        std::swap(zahler, empfaenger);
+}
+
 }  // namespace
 
 Gegenpartei FindGegenpartei(const CTokenList& kopf, const CTokenList* muster, int nameSpalte, int& zahler,
@@ -718,6 +737,7 @@ Gegenpartei FindGegenpartei(const CTokenList& kopf, const CTokenList* muster, in
     if (KopfName(zelle) == KopfName(muster->GetAt(partner)) || KopfArten(zelle) == KOPF_NAME) {
         zahler = z;
         empfaenger = e;
+        RollenDerZellen(kopf, zahler, empfaenger);
         return Gegenpartei::Paar;
     }
     const unsigned rolle = KopfRollen(muster->GetAt(partner));
@@ -733,6 +753,7 @@ Gegenpartei FindGegenpartei(const CTokenList& kopf, const CTokenList* muster, in
         return Gegenpartei::Unklar;
     zahler = z == nameSpalte ? z : neu;
     empfaenger = z == nameSpalte ? neu : e;
+    RollenDerZellen(kopf, zahler, empfaenger);
     return Gegenpartei::Paar;
 }
 
@@ -795,9 +816,10 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
     CBankingItem item;
     while (saetze.ReadSatz(satz)) {
         SplitCsvZellen(satz, trenner, zellen);
-        // A line without its date yet (a pending one) tells nothing.
+        // A line without its date yet (a pending one) tells nothing: its
+        // date cell is empty, or says so in words ("offen").
         CString datum = zellen.GetAt(format.GetSpalte(CsvFormat::SLOT_DATUM));
-        if (!saetze.IsOffen() && (IsLeererSatz(zellen) || datum.Trim().IsEmpty()))
+        if (!saetze.IsOffen() && (IsLeererSatz(zellen) || datum.FindOneOf("0123456789") < 0))
             continue;
         return !saetze.IsOffen() && IsUmsatz(format, zellen, item);
     }
@@ -873,10 +895,17 @@ CCsvKopfSuche::CCsvKopfSuche(const CsvFormat& format, char trenner, int kopfzeil
 
 bool CCsvKopfSuche::IsKandidat(const CTokenList& zellen) const
 {
-    // Without the set-up's heading: no date, nor a date that cannot be read.
+    // Without the set-up's heading: no date, nor a date that cannot be read;
+    // nor a line the bank has not booked yet, which holds an amount and
+    // "offen" or nothing where its date will stand.
     if (!m_kopf) {
         const int datum = m_format.GetSpalte(CsvFormat::SLOT_DATUM);
-        return datum < 0 || zellen.GetAt(datum).FindOneOf("0123456789") < 0;
+        if (datum >= 0 && zellen.GetAt(datum).FindOneOf("0123456789") >= 0)
+            return false;
+        for (int slot = CsvFormat::SLOT_BETRAG; slot <= CsvFormat::SLOT_BETRAG_KZ; ++slot)
+            if (m_format.IsAssigned(slot) && ShownCsvDecimalMark(zellen.GetAt(m_format.GetSpalte(slot))) != 0)
+                return false;
+        return true;
     }
     // A heading names the date and the amounts it stands over, as the
     // set-up's did; a bank's preamble line (its balance, the period) does not.
@@ -1014,6 +1043,25 @@ CCsvKopfSuche::Verschoben CCsvKopfSuche::GetWoanders(const CTokenList& zellen, c
 {
     const int n = int(m_namen.size());
     const int m = int(namen.size());
+    // A column after the sample's last one is one the bank appended, unless
+    // a column of the sample stands elsewhere now while its place holds
+    // another: one put between them moved those after it, the last beyond
+    // the sample's. Where a read column still has its sample's cell over
+    // it, in its place, an appended column took nothing from it, whatever
+    // it is headed ("Buchungstext", a second "Betrag"); only a read column
+    // whose own cell changed may have gone there. The cells compare as
+    // written, blanks and letter case aside: "Betrag" before "Betrag in
+    // EUR" is no "Betrag in EUR" in its place.
+    const auto wieImMuster = [&](int i, int j) { return GleicheKopfZelle(zellen.GetAt(j), m_kopf->GetAt(i)); };
+    bool verrueckt = false;
+    for (int i = 0; i < n && !verrueckt; ++i) {
+        if (m_namen[size_t(i)].IsEmpty() || wieImMuster(i, i))
+            continue;
+        for (int j = 0; j < m && !verrueckt; ++j)
+            verrueckt = j != i && wieImMuster(i, j) &&
+                        (j >= n || !GleicheKopfZelle(m_kopf->GetAt(j), m_kopf->GetAt(i)));
+    }
+    const auto angehaengt = [&](int j, int spalte) { return !verrueckt && j >= n && wieImMuster(spalte, spalte); };
     // The set-up's name of a read column over another column that the
     // set-up named otherwise ("W\xE4hrung" twice in the sample stays).
     for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot) {
@@ -1022,7 +1070,8 @@ CCsvKopfSuche::Verschoben CCsvKopfSuche::GetWoanders(const CTokenList& zellen, c
             continue;
         const CString& name = m_namen[size_t(spalte)];
         for (int j = 0; j < m; ++j) {
-            if (j == spalte || namen[size_t(j)] != name || (j < n && m_namen[size_t(j)] == name))
+            if (j == spalte || namen[size_t(j)] != name || (j < n && m_namen[size_t(j)] == name) ||
+                angehaengt(j, spalte))
                 continue;
             // Its own name still over it as well: two columns named so.
             const Verschoben::Art art =
@@ -1051,7 +1100,7 @@ CCsvKopfSuche::Verschoben CCsvKopfSuche::GetWoanders(const CTokenList& zellen, c
         int muster = 0, datei = 0, neu = -1;
         for (int i = 0; i < std::max(n, m); ++i) {
             muster += imMuster(i) ? 1 : 0;
-            if (i >= m)
+            if (i >= m || angehaengt(i, spalte))
                 continue;
             const bool gleich = i < n && namen[size_t(i)] == m_namen[size_t(i)];
             if (gleich ? imMuster(i) : arten[size_t(i)] == feld) {

@@ -20,10 +20,10 @@ class CsvImportDef;
 /// there is none to go by: no header lines, the copy gone, the copy no
 /// longer the sample of this definition (its lines have another count of
 /// columns than the set-up found, or the first record after its heading
-/// with a date cell that is not empty - a pending line may have none yet -
-/// gives no transaction), or the line is no heading: it does not name the
-/// date and amount columns in words (the period before data without a
-/// heading).
+/// with a digit in its date cell - a pending line has none yet, or a word
+/// there ("offen") - gives no transaction), or the line is no heading: it
+/// does not name the date and amount columns in words (the period before
+/// data without a heading).
 bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf);
 
 /// The column where \p def reads the amount (the first of its amount,
@@ -46,7 +46,9 @@ int ReadMusterOhneBetrag(const CsvImportDef& def, const CString& musterPfad, CTo
 /// columns feed (CsvFormat::MatchesLayout). Candidates are the records
 /// before the first transaction that name the date and amount columns in
 /// words (no digits), or, when the set-up's heading is not known, that hold
-/// no digit in the date column. Among them the one most like the set-up's
+/// no digit in the date column and no amount in an amount column (a line
+/// the bank has not booked yet, "offen" or nothing in place of its date, is
+/// none). Among them the one most like the set-up's
 /// heading is the heading, the last of equals. A record that reads as a
 /// transaction is never the heading, nor is any after it.
 ///
@@ -283,8 +285,9 @@ bool IsKopfWort(const CString& zelle);
 
 /// Whom a heading's cell of the other party's name names (KopfRollen): the
 /// one who pays ("Zahlungspflichtige*r", "Auftraggeber", "Zahler",
-/// "Absender", "Payer", "Sender"), the one who is paid ("Empf\xE4nger",
-/// "Beg\xFCnstigter", "Payee", "Recipient", "Beneficiary"), both
+/// "Absender", "Payer", "Sender", "From"), the one who is paid
+/// ("Empf\xE4nger", "Beg\xFCnstigter", "Payee", "Recipient", "Beneficiary",
+/// "To"), both
 /// ("Beguenstigter/Zahlungspflichtiger": the other party either way), or
 /// neither ("Name", "Gegenseite").
 enum KopfRolle : unsigned {
@@ -299,15 +302,17 @@ unsigned KopfRollen(const CString& zelle);
 /// payee in another, one of them \p nameSpalte, where the account reads the
 /// name: then the name of a line is its other party, the payee of a debit
 /// and the payer of a credit (Paar), and \p zahler and \p empfaenger are
-/// set to the two columns (else -1). The roles are those the set-up's
+/// set to the two columns (else -1). The pair is the one the set-up's
 /// heading \p muster names alone, where it is known (nullptr: not known),
-/// else those of \p kopf: the name's column of one role, exactly one
+/// else the one of \p kopf: the name's column of one role, exactly one
 /// column of the other, and none more of its own (Keine where they cannot
 /// be told so: "Beguenstigter/Zahlungspflichtiger" is the other party
 /// either way). The set-up's partner stays at its place while a name is
 /// written over it; elsewhere it is the one column of \p kopf named for its
 /// role alone, and without one (Unklar) which column holds it cannot be
-/// told.
+/// told. Which of the pair pays is what the cells of \p kopf over them
+/// say, where one of them names a role alone (a bank that exchanged the
+/// two columns heads each by what it holds now), else what \p muster says.
 enum class Gegenpartei { Keine, Paar, Unklar };
 Gegenpartei FindGegenpartei(const CTokenList& kopf, const CTokenList* muster, int nameSpalte, int& zahler,
                             int& empfaenger);

@@ -67,7 +67,7 @@ bool CTextZeilenLeser::Open(const char* path, int zeichensatz)
     m_pos = m_ende = 0;
     m_zeichensatz = zeichensatz;
     m_markiert = false;
-    m_mark = 0;
+    m_mark = m_gekuerzt = 0;
     m_utf16 = m_utf8Mark = m_erkennen = m_utf8 = false;
     m_lesend = m_roh = false;
     if (!m_datei.Open(path))
@@ -92,6 +92,7 @@ void CTextZeilenLeser::TakeMark()
         m_mark = 3;
     else
         m_mark = 0;
+    m_gekuerzt = GekuerzteUtf8Marke(std::string_view(m_puffer.data(), m_ende));
     // An account that says UTF-8 reads UTF-8 after any mark: counted so too.
     const bool utf8 = m_zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8;
     m_utf16 = m_mark == 2 && !utf8;
@@ -499,6 +500,27 @@ bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz, int m
     while (leser.GetZeilen() < maxZeilen && leser.GetBytes() < maxBytes && leser.ReadLine(line))
         lines.Add(line);
     return true;
+}
+
+size_t GekuerzteUtf8Marke(std::string_view anfang)
+{
+    if (anfang.starts_with("\xEF\xBB\xBF"))
+        return 0;
+    const size_t n = anfang.starts_with("\xEF\xBB") ? 2 : anfang.starts_with("\xEF") ? 1 : 0;
+    if (n == 0 || n == anfang.size())
+        return n;
+    const auto weiter = static_cast<unsigned char>(anfang[n]);
+    return weiter >= 0x80 && weiter <= 0xBF ? 0 : n;
+}
+
+size_t ReadGekuerzteUtf8Marke(const char* path)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(ToFsPath(path).c_str(), "rb"), &std::fclose);
+    if (!file)
+        return 0;
+    char anfang[3];
+    const size_t n = std::fread(anfang, 1, sizeof anfang, file.get());
+    return GekuerzteUtf8Marke(std::string_view(anfang, n));
 }
 
 bool IsUtf8TextFile(const char* path)

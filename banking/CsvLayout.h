@@ -52,6 +52,11 @@ public:
     bool IsKeineDatei() const { return m_datei.IsKeineDatei(); }
     /// The file's size in bytes when it was opened.
     uint64_t GetGroesse() const { return m_datei.GetGroesse(); }
+    /// Once CountZeilen or ReadLine has looked at the file's beginning: the
+    /// bytes of a UTF-8 byte-order mark cut short that it begins with
+    /// (GekuerzteUtf8Marke); 0 for none. A file that lost them in a
+    /// transfer would read as Windows-1252, each letter as two.
+    size_t GetGekuerzteMarke() const { return m_gekuerzt; }
     /// The file's lines, counted in one pass over its bytes without holding
     /// them (which also tells the encoding, so that ReadLine need not); the
     /// count stops once it is beyond \p grenze. The first count is kept.
@@ -105,6 +110,7 @@ private:
     int m_zeichensatz = 0;
     bool m_markiert = false;   // the mark was looked at
     size_t m_mark = 0;         // bytes of the byte-order mark
+    size_t m_gekuerzt = 0;     // bytes of a UTF-8 mark cut short
     bool m_utf16 = false;
     bool m_utf8Mark = false;   // read as UTF-8 for its mark or the account
     bool m_erkennen = false;   // no mark and no forced UTF-8: the file tells
@@ -242,6 +248,15 @@ constexpr uint64_t kCsvMusterBytes = 4 << 20;
 /// when the file cannot be opened.
 bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz, int maxZeilen = kMaxAuszugZeilen,
                    uint64_t maxBytes = kMaxAuszugBytes);
+
+/// How many bytes of a UTF-8 byte-order mark cut short the first bytes of
+/// a file \p anfang begin with: EF BB without its BF (2), EF without its BB
+/// (1), followed by a byte that goes on no character begun so (none of
+/// 80 to BF) or by nothing; 0 for none, a whole mark, or a character of
+/// UTF-8 ("\xEF\xBF\xBD").
+size_t GekuerzteUtf8Marke(std::string_view anfang);
+/// The same of the file \p path; 0 also when it cannot be read.
+size_t ReadGekuerzteUtf8Marke(const char* path);
 
 /// True when the file is UTF-8 text: it begins with UTF-8's byte-order
 /// mark, or all its bytes are well-formed UTF-8 and some of them stand for

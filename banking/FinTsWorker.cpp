@@ -197,12 +197,17 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
     const std::vector<size_t> offen = abgleich.GetOffene();
     if (offen.empty())
         return;
-    const auto add = [&](size_t i, FinUmsatz u, int lesart, int32_t bis = CBankingItem::kLesartCamtLatin1) {
+    // A reading is stored as a turnover and kept only where a line waits
+    // for one of its day, amount and account: a page of thousands of
+    // entries makes some of them each.
+    const auto add = [&](size_t i, const FinUmsatz& u, int lesart, int32_t bis = CBankingItem::kLesartCamtLatin1) {
+        if (!abgleich.Wartet(u, bis))
+            return;
         CBankingItem t;
         FinUmsatzToBankingItem(u, t);
         if (t.m_waehrung.IsEmpty())
             t.m_waehrung = waehrung;
-        abgleich.AddGelesen(i, std::move(u), std::move(t), lesart, bis);
+        abgleich.AddGelesen(i, u, t, lesart, bis);
     };
     // The readings of each, the next one behind the last.
     std::unordered_map<size_t, int> lesarten;
@@ -227,7 +232,7 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
             gesucht.push_back(geholt[i]);
         const auto gelesen = [&](size_t k, FinUmsatz u, CamtFrueher::Art art) {
             const size_t i = eintraege[k];
-            add(i, std::move(u), lesarten[i]++,
+            add(i, u, lesarten[i]++,
                 art == CamtFrueher::Art::Vorige ? CBankingItem::kLesartZweckJson : CBankingItem::kLesartCamtLatin1);
         };
         // The reading before the XML reader only for lines stored before the
@@ -254,7 +259,7 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
                 FinUmsatz u = *geholt[i];
                 Mt940Satz details = satz;
                 TakeMt940Details(details, u);
-                add(i, std::move(u), int(lesart));
+                add(i, u, int(lesart));
             };
             LiesMt940Frueher(umsaetze.mt940, umsaetze.mt940Seiten, lesarten[lesart], gesucht, gelesen);
         }
@@ -276,9 +281,14 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
                                                              : CBankingItem::kLesartCamtLatin1;
             for (const Gesendet wie : {Gesendet::Latin9, Gesendet::Utf8OhneMarke, Gesendet::Entitaeten}) {
                 const int32_t von = std::min(bis, LesartenBis(wie));
+                if (!(von == CBankingItem::kLesartZweckJson ? vorige : vorMarken))
+                    continue;
+                // Read so, its account as it is: asked before it is copied.
+                if (!LiestAnders(f->payerAccount, wie) && !abgleich.Wartet(*f, von))
+                    continue;
                 FinUmsatz alt;
-                if ((von == CBankingItem::kLesartZweckJson ? vorige : vorMarken) && AlsGesendet(*f, wie, alt))
-                    add(i, std::move(alt), lesarten[i]++, von);
+                if (AlsGesendet(*f, wie, alt))
+                    add(i, alt, lesarten[i]++, von);
             }
         }
     }

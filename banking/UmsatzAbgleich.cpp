@@ -206,6 +206,8 @@ bool CImportAbgleich::Gespeichert(const CBankingItem& t)
     }
     if (t.IsFruehereLesart())
         m_fruehere.push_back(Lies(t, schluessel));
+    else if (m_mitSpalten)
+        m_ohne.push_back(Lies(t, schluessel));
     return false;
 }
 
@@ -213,6 +215,7 @@ CImportAbgleich::Vergleich CImportAbgleich::Lies(const CBankingItem& t, uint64_t
 {
     Vergleich v;
     v.schluessel = schluessel;
+    v.id = t.GetId();
     v.datum = t.m_datum;
     v.betrag = t.m_betrag;
     v.von = m_texte.size();
@@ -287,8 +290,170 @@ void CImportAbgleich::AbgleichenGelesen()
         von = bis;
     }
     m_gelesen.clear();
-    if (m_fruehere.empty())
+    if (m_fruehere.empty() && m_ohne.empty())
         m_texte = std::string();
+}
+
+void CImportAbgleich::SetSpalten(const Spalten& spalten, const std::vector<CsvParteien>* parteien)
+{
+    m_mitSpalten = true;
+    m_spalten = spalten;
+    m_parteien = parteien && !parteien->empty() ? parteien : nullptr;
+}
+
+void CImportAbgleich::Gesehen(const CBankingItem& t)
+{
+    if (!m_mitSpalten)
+        return;
+    const DWORD id = t.GetId();
+    const CString* const texte[kTexte - 1] = {&t.m_verwendung, &t.m_name, &t.m_buchungstext, &t.m_bank,
+                                              &t.m_kontonummer};
+    const auto frueher = [](DWORD a, DWORD b) { return b == 0 || a < b; };
+    for (int k = 0; k < kTexte - 1; ++k) {
+        Spur& spur = m_spur[k];
+        if (!texte[k]->IsEmpty()) {
+            if (frueher(id, spur.mit))
+                spur.mit = id;
+        } else if (frueher(id, spur.ohne[0])) {
+            spur.ohne[1] = spur.ohne[0];
+            spur.ohne[0] = id;
+        } else if (frueher(id, spur.ohne[1])) {
+            spur.ohne[1] = id;
+        }
+    }
+}
+
+void CImportAbgleich::AbgleichenSpalten()
+{
+    if (!m_mitSpalten)
+        return;
+    // Those of earlier versions that no earlier reading gave join the others.
+    m_ohne.insert(m_ohne.end(), m_fruehere.begin(), m_fruehere.end());
+    m_fruehere = std::vector<Vergleich>();
+    if (m_ohne.empty()) {
+        m_texte = std::string();
+        return;
+    }
+    enum { VERWENDUNG = 0, NAME = 1, BUCHUNGSTEXT = 2, BANK = 3, KONTONUMMER = 4, CODE = 5 };
+    const bool liest[kTexte - 1] = {m_spalten.verwendung, m_spalten.name, m_spalten.buchungstext, m_spalten.bank,
+                                    m_spalten.kontonummer};
+    // Whether text \p k of a stored transaction, empty, is unknown: the
+    // account's lines show a reading without its column that stored it.
+    const auto unbekannt = [this](const Vergleich& v, int k) {
+        const Spur& spur = m_spur[k];
+        const auto frueher = [](DWORD a, DWORD b) { return b == 0 || a < b; };
+        return v.id != 0 && spur.ohne[1] != 0 && frueher(spur.ohne[1], spur.mit) && frueher(v.id, spur.mit);
+    };
+    // Which texts a stored transaction has that the file's reading reads
+    // too: those the candidates must agree in.
+    const auto maske = [&](const Vergleich& v) {
+        unsigned m = 0;
+        for (int k = 0; k < kTexte - 1; ++k)
+            if (liest[k] && (v.laenge[k] > 0 || !unbekannt(v, k)))
+                m |= 1u << k;
+        return m;
+    };
+    const auto neuText = [this](size_t i, int k) -> std::string_view {
+        const CBankingItem& c = m_neue[i];
+        const CString* const texte[kTexte - 1] = {&c.m_verwendung, &c.m_name, &c.m_buchungstext, &c.m_bank,
+                                                  &c.m_kontonummer};
+        return texte[k]->view();
+    };
+    const auto neuCode = [this](size_t i) {
+        const CString& w = m_neue[i].m_waehrung;
+        return IstWaehrungsCode(w.view()) ? w : WaehrungsCode(w);
+    };
+    // The key of a stored transaction or a candidate under a mask: day,
+    // amount, the currency's code and the texts of the mask, the name among
+    // them as \p name gives it.
+    const auto schluessel = [](unsigned m, uint64_t tag, std::string_view code, const auto& text,
+                               std::string_view name) {
+        CUmsatzHash h;
+        h << uint64_t(m) << tag << code;
+        for (int k = 0; k < kTexte - 1; ++k)
+            if ((m & (1u << k)) != 0)
+                h << (k == NAME ? name : text(k));
+        return h.Get();
+    };
+    // A stored transaction as this pass sees it: the texts it compares and
+    // their key. Those alike so form one group, which takes its candidates
+    // together: stored ones that differ only in a text the file does not
+    // read answer the same lines.
+    std::vector<uint64_t> tage;
+    std::vector<unsigned> masken;
+    for (Vergleich& v : m_ohne) {
+        const auto text = [&](int k) { return Text(v, k); };
+        v.maske = maske(v);
+        v.gesehen = schluessel(v.maske, UmsatzSchluessel(v.datum, v.betrag), Text(v, CODE), text, Text(v, NAME));
+        tage.push_back(UmsatzSchluessel(v.datum, v.betrag));
+        masken.push_back(v.maske);
+    }
+    std::sort(tage.begin(), tage.end());
+    tage.erase(std::unique(tage.begin(), tage.end()), tage.end());
+    std::sort(masken.begin(), masken.end());
+    masken.erase(std::unique(masken.begin(), masken.end()), masken.end());
+    // The candidates not known yet of those days and amounts, under each
+    // mask a stored one has; under a mask with the name once by each of the
+    // names the line has (its name, its payer, its payee).
+    CUmsatzIndex index;
+    for (size_t i = 0; i < m_neue.size(); ++i) {
+        const uint64_t tag = UmsatzSchluessel(m_neue[i]);
+        if (m_bekannt[i] || !std::binary_search(tage.begin(), tage.end(), tag))
+            continue;
+        const CString code = neuCode(i);
+        const auto text = [&](int k) { return neuText(i, k); };
+        std::string_view namen[3] = {m_neue[i].m_name.view()};
+        size_t anzahl = 1;
+        if (m_parteien && i < m_parteien->size())
+            for (const CString* p : {&(*m_parteien)[i].zahler, &(*m_parteien)[i].empfaenger})
+                if (!p->IsEmpty() && std::find(namen, namen + anzahl, p->view()) == namen + anzahl)
+                    namen[anzahl++] = p->view();
+        for (const unsigned m : masken) {
+            if ((m & (1u << NAME)) == 0) {
+                index.Add(schluessel(m, tag, code.view(), text, {}), i);
+                continue;
+            }
+            for (size_t n = 0; n < anzahl; ++n)
+                index.Add(schluessel(m, tag, code.view(), text, namen[n]), i);
+        }
+    }
+    const auto passt = [&](const Vergleich& v, size_t i) {
+        const CBankingItem& c = m_neue[i];
+        if (c.m_betrag != v.betrag || !c.m_datum.IsEqual(v.datum) || neuCode(i).view() != Text(v, CODE))
+            return false;
+        for (int k = 0; k < kTexte - 1; ++k) {
+            if ((v.maske & (1u << k)) == 0)
+                continue;
+            const std::string_view t = Text(v, k);
+            if (t == neuText(i, k))
+                continue;
+            if (k != NAME || t.empty() || !m_parteien || i >= m_parteien->size())
+                return false;
+            const CsvParteien& p = (*m_parteien)[i];
+            if (t != p.zahler.view() && t != p.empfaenger.view())
+                return false;
+        }
+        return true;
+    };
+    const auto gleichGesehen = [&](const Vergleich& a, const Vergleich& b) {
+        if (a.gesehen != b.gesehen || a.maske != b.maske || a.betrag != b.betrag || !a.datum.IsEqual(b.datum) ||
+            Text(a, CODE) != Text(b, CODE))
+            return false;
+        for (int k = 0; k < kTexte - 1; ++k)
+            if ((a.maske & (1u << k)) != 0 && Text(a, k) != Text(b, k))
+                return false;
+        return true;
+    };
+    const auto kandidaten = [&](const Vergleich& v) {
+        std::vector<size_t> neue = index.Alle(v.gesehen, m_bekannt, [&](size_t i) { return passt(v, i); });
+        std::sort(neue.begin(), neue.end());
+        return neue;
+    };
+    Zuordnen(
+        m_ohne, m_bekannt, [](const Vergleich& v) { return v.gesehen; }, gleichGesehen, kandidaten,
+        [this](size_t a, size_t b) { return IsGleich(m_neue[a], m_neue[b]); });
+    m_ohne = std::vector<Vergleich>();
+    m_texte = std::string();
 }
 
 // --- FinTS fetches --------------------------------------------------------------
@@ -357,7 +522,14 @@ CFinAbgleich::Sicht CFinAbgleich::Sicht::Von(const CBankingItem& t)
     s.betrag = t.m_betrag;
     s.lesart = t.m_lesart;
     s.roh = t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
-    s.valuta = t.GetFlag(CBankingItem::FLAG_VALUTA);
+    // Dated by its value date, it comes again by the day the bank booked
+    // it; stored before that day was noted, by its date, as then.
+    CDatum tag;
+    switch (t.GetBuchungstag(tag)) {
+    case CBankingItem::Buchungstag::Bekannt: s.gebucht = tag; break;
+    case CBankingItem::Buchungstag::Unbekannt: break;
+    case CBankingItem::Buchungstag::Ohne: s.gebucht = t.m_datum; break;
+    }
     s.konto = t.m_kontonummer.view();
     s.endToEnd = t.m_endToEndId.view();
     s.verwendung = t.m_verwendung.view();
@@ -510,7 +682,7 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
         s.betrag = sicht.betrag;
         s.lesart = sicht.lesart;
         s.roh = sicht.roh;
-        s.valuta = sicht.valuta;
+        s.gebucht = sicht.gebucht;
         s.von = m_texte.size();
         const std::string_view texte[4] = {sicht.konto, sicht.endToEnd, sicht.verwendung, sicht.name};
         for (int k = 0; k < 4; ++k) {
@@ -520,7 +692,7 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
         m_fruehere.push_back(s);
         return false;
     }
-    if (!Gefragt(t.m_datum, sicht.valuta))
+    if (!Gefragt(sicht.gebucht))
         return false;
     m_ohne.push_back(LiesAehnlich(UmsatzSchluessel(t), sicht.konto, EndToEnd(sicht.endToEnd), sicht.verwendung,
                                   sicht.name));
@@ -534,7 +706,7 @@ CFinAbgleich::Sicht CFinAbgleich::Lies(const Satz& s) const
     sicht.betrag = s.betrag;
     sicht.lesart = s.lesart;
     sicht.roh = s.roh;
-    sicht.valuta = s.valuta;
+    sicht.gebucht = s.gebucht;
     std::string_view* const texte[4] = {&sicht.konto, &sicht.endToEnd, &sicht.verwendung, &sicht.name};
     size_t von = s.von;
     for (int k = 0; k < 4; ++k) {
@@ -544,12 +716,12 @@ CFinAbgleich::Sicht CFinAbgleich::Lies(const Satz& s) const
     return sicht;
 }
 
-bool CFinAbgleich::Gefragt(const CDatum& datum, bool valuta) const
+bool CFinAbgleich::Gefragt(const CDatum& gebucht) const
 {
-    // The bank sends again what it booked from the first day asked for on.
-    // A transaction dated by its value date may have been booked before
-    // that day: that it came again cannot be told.
-    return !m_ab.IsSet() || (!(datum < m_ab) && !valuta);
+    // The bank sends again what it booked from the first day asked for on;
+    // where the day it booked it is not known, that it came again cannot
+    // be told.
+    return !m_ab.IsSet() || (gebucht.IsSet() && !(gebucht < m_ab));
 }
 
 bool CFinAbgleich::HasFruehere(int32_t lesart) const
@@ -562,11 +734,54 @@ std::vector<size_t> CFinAbgleich::GetOffene() const
     return Offene(m_fruehere, m_bekannt, m_neue, [](const Satz& s) { return UmsatzSchluessel(s.datum, s.betrag); });
 }
 
-void CFinAbgleich::AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart, int32_t bis)
+std::pair<std::vector<std::pair<uint64_t, uint32_t>>::const_iterator,
+          std::vector<std::pair<uint64_t, uint32_t>>::const_iterator>
+CFinAbgleich::Wartende(uint64_t konto)
 {
-    // A reading that gives the turnover as today's does was compared already.
-    if (!Indizes::Gleich(LiesFin(u, neu), m_index->vergleich[i]))
-        m_gelesen.push_back({lesart, i, std::move(u), std::move(neu), bis});
+    if (!m_wartetGebaut) {
+        m_wartetGebaut = true;
+        m_wartet.reserve(m_fruehere.size());
+        for (size_t k = 0; k < m_fruehere.size(); ++k) {
+            const Sicht t = Lies(m_fruehere[k]);
+            m_wartet.emplace_back(KontoSchluessel(t.datum, t.betrag, t.konto), uint32_t(k));
+        }
+        std::sort(m_wartet.begin(), m_wartet.end());
+    }
+    return std::equal_range(m_wartet.cbegin(), m_wartet.cend(), std::pair<uint64_t, uint32_t>(konto, 0),
+                            [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+bool CFinAbgleich::Wartet(const FinUmsatz& u, int32_t bis)
+{
+    // The day as FinUmsatzToBankingItem stores it.
+    CDatum d;
+    if (d.Parse(u.date.GetString()))
+        d = d.GetClamped();
+    const auto [von, ende] = Wartende(KontoSchluessel(d, u.amount, u.payerAccount.view()));
+    return std::any_of(von, ende, [&](const auto& w) { return m_fruehere[w.second].lesart < bis; });
+}
+
+void CFinAbgleich::AddGelesen(size_t i, const FinUmsatz& u, const CBankingItem& neu, int lesart, int32_t bis)
+{
+    // A reading that gives the turnover as today's does was compared
+    // already; one that no stored one waiting for it is equal to is none
+    // of them.
+    const FinVergleich v = LiesFin(u, neu);
+    if (Indizes::Gleich(v, m_index->vergleich[i]))
+        return;
+    const auto [von, ende] = Wartende(v.konto);
+    if (std::none_of(von, ende, [&](const auto& w) {
+            const Satz& s = m_fruehere[w.second];
+            return s.lesart < bis && Indizes::Passt(v, Lies(s), v.konto);
+        }))
+        return;
+    Gelesen g{lesart, bis, i, v.konto, m_gelesenTexte.size(), {}};
+    const std::string_view texte[5] = {v.endToEnd, v.purpose, v.payerName, v.name, v.verwendung};
+    for (int k = 0; k < 5; ++k) {
+        g.laenge[k] = uint32_t(texte[k].size());
+        m_gelesenTexte.append(texte[k]);
+    }
+    m_gelesen.push_back(g);
 }
 
 void CFinAbgleich::AbgleichenGelesen()
@@ -575,6 +790,23 @@ void CFinAbgleich::AbgleichenGelesen()
     for (const Gelesen& g : m_gelesen)
         reihe.push_back(&g);
     std::stable_sort(reihe.begin(), reihe.end(), [](const Gelesen* a, const Gelesen* b) { return a->lesart < b->lesart; });
+    // What is compared of a reading, its texts borrowed from m_gelesenTexte.
+    const auto vergleich = [this](const Gelesen& g) {
+        std::string_view texte[5];
+        size_t von = g.von;
+        for (int k = 0; k < 5; ++k) {
+            texte[k] = std::string_view(m_gelesenTexte).substr(von, g.laenge[k]);
+            von += g.laenge[k];
+        }
+        FinVergleich v;
+        v.konto = g.konto;
+        v.endToEnd = texte[0];
+        v.purpose = texte[1];
+        v.payerName = texte[2];
+        v.name = texte[3];
+        v.verwendung = texte[4];
+        return v;
+    };
     // Stored transactions alike: what the comparison looks at of them.
     const auto schluessel = [this](const Satz& s) {
         const Sicht t = Lies(s);
@@ -594,7 +826,7 @@ void CFinAbgleich::AbgleichenGelesen()
         size_t bis = von;
         Indizes index;
         for (; bis < reihe.size() && reihe[bis]->lesart == reihe[von]->lesart; ++bis)
-            index.Add(reihe[bis]->neu, LiesFin(reihe[bis]->u, reihe[bis]->t));
+            index.Add(reihe[bis]->neu, vergleich(*reihe[bis]));
         std::vector<bool> vergeben(index.neu.size());
         for (size_t k = 0; k < index.neu.size(); ++k)
             vergeben[k] = m_bekannt[index.neu[k]];
@@ -613,7 +845,11 @@ void CFinAbgleich::AbgleichenGelesen()
         });
         von = bis;
     }
-    m_gelesen.clear();
+    m_gelesen = std::vector<Gelesen>();
+    m_gelesenTexte = std::string();
+    // Those taken are gone from m_fruehere: what waited is to be found anew.
+    m_wartet = std::vector<std::pair<uint64_t, uint32_t>>();
+    m_wartetGebaut = false;
 }
 
 // --- the second pass of a FinTS fetch -------------------------------------------
@@ -704,27 +940,15 @@ void SepaFelder(std::string_view text, std::vector<std::string_view>& felder, st
     felder.erase(std::unique(felder.begin(), felder.end()), felder.end());
 }
 
-// Whether \p text is a creditor's reference: "RF", two check digits that
-// hold for the rest and one to 21 letters or digits, blanks anywhere (its
-// printed form groups it by four).
-bool IsReferenz(std::string_view text)
+// Whether \p ref (\p n letters and digits, the letters in capitals) is a
+// creditor's reference: "RF", two check digits that hold for the rest, and
+// one to 21 letters or digits: the rest, then "RF" and the check digits,
+// letters as 10 to 35, is 1 modulo 97.
+bool IsReferenz(const char* ref, size_t n)
 {
-    char ref[25];
-    size_t n = 0;
-    for (const char z : text) {
-        if (z == ' ' || z == '\r')
-            continue;
-        const auto c = static_cast<unsigned char>(z);
-        const bool ziffer = c >= '0' && c <= '9';
-        const bool buchstabe = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-        if (n == sizeof ref || (n < 2 ? (c | 0x20) != "rf"[n] : n < 4 ? !ziffer : !ziffer && !buchstabe))
-            return false;
-        ref[n++] = char(buchstabe ? c & ~0x20 : c);
-    }
-    if (n < 5)
+    if (n < 5 || n > 25 || ref[0] != 'R' || ref[1] != 'F' || ref[2] < '0' || ref[2] > '9' || ref[3] < '0' ||
+        ref[3] > '9')
         return false;
-    // The rest, then "RF" and the check digits, letters as 10 to 35, is 1
-    // modulo 97.
     unsigned rest = 0;
     for (size_t k = 0; k < n; ++k) {
         const char c = ref[(k + 4) % n];
@@ -733,36 +957,131 @@ bool IsReferenz(std::string_view text)
     return rest == 1;
 }
 
-// \p text without the lines that are a creditor's reference, each after
-// its "SVWZ+" too, in \p ohne (a view of \p text where it has none); the
-// references go to \p referenzen as the second pass reads them.
+bool IsZiffer(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsAlnum(char c)
+{
+    return IsZiffer(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+bool IsTrenner(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t';
+}
+
+// Where the creditor's reference that may begin at \p von of \p text ends
+// ("RF", its check digits and its letters or digits): its printed form
+// groups them by four, its electronic form holds no blank, and a line end
+// may stand where the bank broke the text; so the first word, then each
+// word of at most four after a blank or line end, as long as the check
+// digits hold for what they make, the longest such. npos for none; its
+// letters and digits, in capitals, go to \p ref.
+size_t ReferenzEnde(std::string_view text, size_t von, std::string& ref)
+{
+    if (von + 4 > text.size() || (text[von] | 0x20) != 'r' || (text[von + 1] | 0x20) != 'f' ||
+        !IsZiffer(text[von + 2]) || !IsZiffer(text[von + 3]))
+        return std::string_view::npos;
+    char zeichen[26];
+    size_t n = 0, ende = std::string_view::npos, laenge = 0;
+    const auto wort = [&](size_t at) {
+        size_t w = at;
+        for (; w < text.size() && IsAlnum(text[w]); ++w) {
+            if (n == sizeof zeichen)
+                return std::string_view::npos;
+            zeichen[n++] = char(text[w] >= 'a' ? text[w] & ~0x20 : text[w]);
+        }
+        return w;
+    };
+    size_t at = wort(von);
+    if (at == std::string_view::npos || n > 25)
+        return std::string_view::npos;
+    for (;;) {
+        if (IsReferenz(zeichen, n)) {
+            ende = at;
+            laenge = n;
+        }
+        size_t weiter = at;
+        while (weiter < text.size() && IsTrenner(text[weiter]))
+            ++weiter;
+        const size_t vorher = n;
+        if (weiter == at || weiter == text.size())
+            break;
+        const size_t w = wort(weiter);
+        if (w == std::string_view::npos || n - vorher == 0 || n - vorher > 4 || n > 25)
+            break;
+        at = w;
+    }
+    if (ende != std::string_view::npos)
+        ref.assign(zeichen, laenge);
+    return ende;
+}
+
+// Whether the SEPA field whose key ends with the "+" at \p plus of \p text
+// is the purpose's ("SVWZ+"): the key's letters in any case, wherever it
+// stands and however a blank or line end breaks it, as SepaFelder finds
+// keys. \p key gets whether one ends there.
+bool IsSvwzBei(std::string_view text, size_t plus, bool& key)
+{
+    // The four characters before it, blanks and line ends left out.
+    char vorn[4];
+    size_t n = 0;
+    for (size_t at = plus; at > 0 && n < sizeof vorn;)
+        if (const char c = text[--at]; !IsTrenner(c))
+            vorn[sizeof vorn - 1 - n++] = char(c & ~0x20);
+    const std::string_view buchstaben(vorn + sizeof vorn - n, n);
+    key = false;
+    for (const std::string_view f : kSepaFelder) {
+        if (buchstaben.ends_with(f.substr(0, f.size() - 1))) {
+            key = true;
+            return f == "SVWZ+";
+        }
+    }
+    return false;
+}
+
+// \p text without the creditor's references (ReferenzEnde) that stand in
+// its purpose, the text of "SVWZ+" or before the first SEPA field, each
+// at the beginning of a word: wherever the bank put it, before, inside or
+// after the text, on a line of its own or not. The rest in \p ohne (a view
+// of \p text where it has none); the references go to \p referenzen as
+// the second pass reads them, one a line.
 std::string_view OhneReferenzen(std::string_view text, std::string& ohne, std::string& referenzen)
 {
-    bool gefunden = false;
-    for (size_t von = 0, bis = 0; von < text.size(); von = bis + 1) {
-        bis = std::min(text.find('\n', von), text.size());
-        const std::string_view zeile = text.substr(von, bis - von);
-        const bool svwz = zeile.size() >= 5 && (zeile[0] | 0x20) == 's' && (zeile[1] | 0x20) == 'v' &&
-                          (zeile[2] | 0x20) == 'w' && (zeile[3] | 0x20) == 'z' && zeile[4] == '+';
-        const std::string_view rest = zeile.substr(svwz ? 5 : 0);
-        if (!IsReferenz(rest)) {
-            if (gefunden)
-                ohne.append(text.substr(von, std::min(bis + 1, text.size()) - von));
+    bool gefunden = false, imZweck = true;
+    size_t kopiert = 0;
+    std::string ref;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '+') {
+            bool key = false;
+            const bool svwz = IsSvwzBei(text, at, key);
+            if (key)
+                imZweck = svwz;
             continue;
         }
+        if (!imZweck || (c | 0x20) != 'r' || (at > 0 && IsAlnum(text[at - 1])))
+            continue;
+        const size_t ende = ReferenzEnde(text, at, ref);
+        if (ende == std::string_view::npos)
+            continue;
         if (!gefunden) {
             gefunden = true;
-            ohne.assign(text.substr(0, von));
+            ohne.clear();
         }
-        ohne.append(zeile.substr(0, svwz ? 5 : 0));
-        ohne += '\n';
+        ohne.append(text.substr(kopiert, at - kopiert));
+        kopiert = ende;
         if (!referenzen.empty())
             referenzen += '\n';
-        for (const char c : rest)
-            if (c != ' ' && c != '\r')
-                referenzen += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        referenzen += ref;
+        at = ende - 1;
     }
-    return gefunden ? std::string_view(ohne) : text;
+    if (!gefunden)
+        return text;
+    ohne.append(text.substr(kopiert));
+    return ohne;
 }
 
 }  // namespace
@@ -794,8 +1113,8 @@ CFinAbgleich::Aehnlich CFinAbgleich::LiesAehnlich(uint64_t tag, std::string_view
     Angeglichen(konto, texte);
     a.konto = uint32_t(texte.size() - a.von);
     // The id as given, else the one its purpose names. A creditor's
-    // reference with a text beside it stands apart: MT940 gives the text
-    // alone, where camt gives both structured.
+    // reference with a text beside it stands apart: MT940 gives it within
+    // the text or not at all, where camt gives both structured.
     std::vector<std::string_view>& felder = m_felder;
     std::string& eref = m_eref;
     const auto felderVon = [&](std::string_view text) {
@@ -864,7 +1183,7 @@ void CFinAbgleich::AbgleichenAehnlich()
     // Those of earlier versions that no earlier reading gave join those of
     // this version.
     for (const Satz& s : m_fruehere) {
-        if (!Gefragt(s.datum, s.valuta))
+        if (!Gefragt(s.gebucht))
             continue;
         const Sicht t = Lies(s);
         m_ohne.push_back(LiesAehnlich(UmsatzSchluessel(t.datum, t.betrag), t.konto, EndToEnd(t.endToEnd), t.verwendung,

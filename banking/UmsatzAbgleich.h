@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "banking/BankingItem.h"
+#include "banking/CsvParteien.h"
 #include "fints/FinUmsatz.h"
 #include "platform/CString.h"
 
@@ -90,8 +91,27 @@ private:
 };
 
 /// The duplicate check of a statement file import (CSV, PayPal CSV, MT940).
+///
+/// A CSV account's reading of its file changes where the user assigns a
+/// column later, sets the account up again from a file that lacks one, or a
+/// version of the program reads a line's name from another of its cells
+/// (the other party of a payer and a payee). A line the account stores is
+/// the same line however it is read: after the exact pass and the earlier
+/// readings, the stored transactions of a CSV import still without their
+/// line take the lines that agree with them on all that both readings read
+/// (AbgleichenSpalten).
 class CImportAbgleich {
 public:
+    /// What a CSV file's reading reads beside day, amount and currency:
+    /// which of the texts compared its columns feed.
+    struct Spalten {
+        bool verwendung = false;
+        bool name = false;
+        bool buchungstext = false;
+        bool bank = false;
+        bool kontonummer = false;
+    };
+
     /// The comparison of a file's line with a stored transaction: day,
     /// amount, currency (as its code), purpose, name, booking text, bank
     /// and account, exactly.
@@ -120,6 +140,34 @@ public:
     /// none is taken: which of them the stored one is cannot be told.
     void AbgleichenGelesen();
 
+    /// For a CSV file read by the columns \p spalten, whose lines' payer
+    /// and payee cells \p parteien (borrowed; empty, or one beside each
+    /// candidate) holds where the file heads them apart: the stored
+    /// transactions still without their candidate are kept for
+    /// AbgleichenSpalten. Before the first Gespeichert.
+    void SetSpalten(const Spalten& spalten, const std::vector<CsvParteien>* parteien);
+    /// Every stored transaction of the account and source, of any day:
+    /// what the account's lines show of the readings that stored them.
+    void Gesehen(const CBankingItem& t);
+    /// The pass after the exact one and the earlier readings: a stored
+    /// transaction still without its candidate takes a candidate not known
+    /// yet of its day, amount and currency (as its code) that agrees with
+    /// it in each text that both readings have. The file's reading has a
+    /// text where a column feeds it. The stored transaction has it where it
+    /// is not empty, and where it is empty unless the account's lines show
+    /// a reading without that column: at least two of them lack the text,
+    /// and it was stored before the first that has it (a reading that read
+    /// the column stores a line without the text as one without it). Its
+    /// name agrees where it equals the line's name or one of the line's
+    /// payer and payee cells, so that a name an earlier reading took from
+    /// the other cell (the account holder's) is known again. The stored
+    /// ones alike take as many of the candidates that answer them, in file
+    /// order; where more answer and they differ as the exact comparison
+    /// reads them, none is taken: which is the stored one cannot be told,
+    /// and both stay visible. Where every text is filled on both sides and
+    /// the reading did not change, this takes nothing the exact pass left.
+    void AbgleichenSpalten();
+
     const std::vector<bool>& GetBekannt() const { return m_bekannt; }
 
 private:
@@ -132,10 +180,14 @@ private:
     static constexpr int kTexte = 6;
     struct Vergleich {
         uint64_t schluessel = 0;   // Schluessel
+        DWORD id = 0;              // of the stored transaction; 0 for a reading of a line
         CDatum datum;
         int32_t betrag = 0;
         uint32_t laenge[kTexte] = {};
         size_t von = 0;            // where its texts begin in m_texte
+        // AbgleichenSpalten's: the texts it compares, and their key.
+        unsigned maske = 0;
+        uint64_t gesehen = 0;
     };
     /// What is compared of \p t, whose Schluessel is \p schluessel.
     Vergleich Lies(const CBankingItem& t, uint64_t schluessel);
@@ -159,6 +211,20 @@ private:
     };
     std::vector<Gelesen> m_gelesen;
     std::string m_texte;
+    // SetSpalten: the CSV reading, and the stored transactions of a
+    // candidate's day and amount that took none (AbgleichenSpalten).
+    bool m_mitSpalten = false;
+    Spalten m_spalten;
+    const std::vector<CsvParteien>* m_parteien = nullptr;
+    std::vector<Vergleich> m_ohne;
+    // Per text (purpose, name, booking text, bank, account): the first
+    // stored transaction that has it, and the first two that lack it, by
+    // record id (Gesehen).
+    struct Spur {
+        DWORD mit = 0;
+        DWORD ohne[2] = {0, 0};
+    };
+    Spur m_spur[kTexte - 1];
 };
 
 /// The duplicate check of a FinTS fetch: a stored transaction is a fetched
@@ -189,7 +255,9 @@ public:
         int32_t betrag = 0;
         int32_t lesart = 0;
         bool roh = false;      // FLAG_ROHVERGLEICH
-        bool valuta = false;   // FLAG_VALUTA
+        /// The day the bank booked it, by which it sends it again (see
+        /// Gefragt); unset where that is not known.
+        CDatum gebucht;
         std::string_view konto, endToEnd, verwendung, name;
 
         static Sicht Von(const CBankingItem& t);
@@ -204,11 +272,12 @@ public:
     ~CFinAbgleich();
 
     /// The first day the fetch asked the bank for: the second pass
-    /// compares no stored transaction of a day before it, as the bank did
-    /// not send that day again (a turnover dated by its value date may lie
-    /// before it), nor one dated by its value date (FLAG_VALUTA), as the
-    /// day it was booked, by which the bank sends it again, may lie before
-    /// it. Unset: the fetched turnovers' earliest day.
+    /// compares no stored transaction the bank booked before it, as the
+    /// bank did not send it again: one dated by its value date (FLAG_VALUTA)
+    /// by the day its statement said it was booked
+    /// (CBankingItem::GetBuchungstag), none whose day is not known; any
+    /// other by its date, as the versions that noted no such day stored
+    /// it. Unset: every day was asked for.
     void SetUmsatzAb(const CDatum& ab) { m_ab = ab; }
     /// The passes end early once \p stop is set (the run's Cancel); what
     /// they found then is not to be used.
@@ -225,11 +294,17 @@ public:
     /// Whether one of them is of a reading mark below \p lesart.
     bool HasFruehere(int32_t lesart) const;
     std::vector<size_t> GetOffene() const;
+    /// Whether a stored transaction of a reading mark below \p bis waits
+    /// for a turnover of the day, amount and other party's account of \p u
+    /// (an earlier reading of a fetched one): only such a one may take it,
+    /// so that the reading of any other need not be made.
+    bool Wartet(const FinUmsatz& u, int32_t bis = CBankingItem::kLesartCamtLatin1);
     /// What an earlier reading (\p lesart, as CImportAbgleich::AddGelesen)
     /// of the versions whose reading marks are below \p bis made of
     /// fetched turnover \p i: \p u, stored as \p neu. Only stored
-    /// transactions of those marks take it.
-    void AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart,
+    /// transactions of those marks take it, and only one it is equal to:
+    /// what they compare of it is kept where one of them is.
+    void AddGelesen(size_t i, const FinUmsatz& u, const CBankingItem& neu, int lesart,
                     int32_t bis = CBankingItem::kLesartCamtLatin1);
     void AbgleichenGelesen();
     /// The second pass, after the exact one and the earlier readings: the
@@ -244,10 +319,12 @@ public:
     /// SEPA fields ("SVWZ+", "EREF+" ...) in any order, however broken into
     /// lines (text before the first field is the "SVWZ+" one; a field
     /// without a value or with "NOTPROVIDED" is none, and a real id on one
-    /// side only makes the purposes differ), a line that is a creditor's
-    /// reference ("RF", its check digits and up to 21 letters or digits)
-    /// beside a text only where both have one (camt gives it structured,
-    /// MT940 the text alone). The stored ones alike take as many of them as
+    /// side only makes the purposes differ), a creditor's reference ("RF",
+    /// check digits that hold and up to 21 letters or digits, printed in
+    /// groups or not) that stands in the purpose's text, on a line of its
+    /// own or at the beginning of any word, beside a text only where both
+    /// have one (camt gives it structured, MT940 within the text or not at
+    /// all). The stored ones alike take as many of them as
     /// they are, in order; where fewer answer, none is taken: which of the
     /// stored ones came again cannot be told; where more answer and they
     /// differ as the exact comparison reads them, none either: which is
@@ -272,7 +349,7 @@ private:
         int32_t betrag = 0;
         int32_t lesart = 0;
         bool roh = false;
-        bool valuta = false;
+        CDatum gebucht;
         size_t von = 0;
         uint32_t laenge[4] = {};
     };
@@ -290,9 +367,9 @@ private:
                           std::string_view name);
     bool IsAehnlich(const Aehnlich& a, const Aehnlich& b) const;
     bool IsTag(const CDatum& datum, int32_t betrag);
-    /// Whether the bank sent the stored transaction of \p datum again, as
-    /// the fetch asked for its day (\p valuta: FLAG_VALUTA).
-    bool Gefragt(const CDatum& datum, bool valuta) const;
+    /// Whether the bank sent again the stored transaction it booked on
+    /// \p gebucht (Sicht::gebucht), as the fetch asked for that day.
+    bool Gefragt(const CDatum& gebucht) const;
     bool Stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
     const std::vector<CBankingItem>& m_neue;
@@ -313,12 +390,26 @@ private:
     CDatum m_ab;
     const std::atomic<bool>* m_stop = nullptr;
     int32_t m_fruehereBis = CBankingItem::kLesartCamtLatin1;
+    // Of m_fruehere, made at the first Wartet: each by the day, amount and
+    // account it is compared by (KontoSchluessel), sorted.
+    std::vector<std::pair<uint64_t, uint32_t>> m_wartet;
+    bool m_wartetGebaut = false;
+    /// The stored ones of m_fruehere of \p konto (KontoSchluessel).
+    std::pair<std::vector<std::pair<uint64_t, uint32_t>>::const_iterator,
+              std::vector<std::pair<uint64_t, uint32_t>>::const_iterator>
+    Wartende(uint64_t konto);
+    // What is compared of an earlier reading of a fetched turnover (as
+    // FinVergleich), its texts (end-to-end id, purpose and name as
+    // delivered, name and purpose as stored) one after another in
+    // m_gelesenTexte: no copy of the turnover and its record is kept.
     struct Gelesen {
         int lesart;
-        size_t neu;
-        FinUmsatz u;
-        CBankingItem t;
         int32_t bis;
+        size_t neu;
+        uint64_t konto;
+        size_t von;
+        uint32_t laenge[5];
     };
-    std::deque<Gelesen> m_gelesen;   // in place: the indices point into them
+    std::vector<Gelesen> m_gelesen;
+    std::string m_gelesenTexte;
 };

@@ -18,6 +18,8 @@
 #include "banking/CsvImportDef.h"
 #include "banking/CsvKopf.h"
 #include "banking/CsvLayout.h"
+#include "banking/CsvParteien.h"
+#include "banking/CsvVormerkung.h"
 #include "banking/NeuMarken.h"
 #include "banking/UmsatzAbgleich.h"
 #include "fints/Mt940Frueher.h"
@@ -50,6 +52,8 @@ constexpr UINT kMsgBetragLeer = 29135;     // "%d", "%s": the column of the amou
 constexpr UINT kMsgZweiUmbenannt = 29088;  // "%d", "%s", "%d", "%s", "%s", "%s": two columns and their headings in the sample, then in the file
 constexpr UINT kMsgNameGewandert = 29171;  // "%d", "%s", "%s", "%s", "%d", "%s": a read column, its and the file's heading; where its name stands now, and that column's heading in the sample
 constexpr UINT kMsgFeldDoppelt = 29172;    // "%d", "%s", "%s", "%d", "%s", "%s": a read column, its and the file's heading; another column naming what it holds, its heading in the file and in the sample
+constexpr UINT kFeldTitel = 29900;         // + slot: the title of the field a column feeds
+constexpr UINT kMsgSpalteFehlt = 29179;   // "%d", "%s", "%d": a read column, the field it feeds, the file's columns
 constexpr UINT kMsgGegenpartei = 29173;    // "%d", "%s", "%s": the payer's or payee's column beside the name's, its heading in the sample and in the file
 constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
 constexpr UINT kMsgKeineUmsaetze = 29121; // no transactions in the file
@@ -68,6 +72,8 @@ constexpr UINT kMsgEineUnlesbar = 29945;  // "%d": the file's one line, which ga
 constexpr UINT kMsgUnlesbar = 29946;      // "%d", "%s": none of the file's lines gave one; the first of them
 constexpr UINT kMsgEineUebersprungen = 29947;  // "%d": one line gave no transaction
 constexpr UINT kMsgUebersprungen = 29950; // "%d", "%s": lines that gave no transaction; the first of them
+constexpr UINT kMsgEinerVorgemerkt = 29943;   // one pending line, left for a later import
+constexpr UINT kMsgVorgemerkt = 29944;    // "%d" pending lines, left for a later import
 constexpr UINT kMsgMt940Defekt = 29951;   // "%s": what is wrong
 constexpr UINT kMsgSpeichern = 29956;     // the new transactions cannot be stored
 constexpr UINT kMsgZeile = 29957;         // "Zeile %d: %s"
@@ -76,6 +82,7 @@ constexpr UINT kMsgNurMt942 = 29960;      // only interim reports
 constexpr UINT kMsgMt942Uebergangen = 29961;  // "%d" interim reports left out
 constexpr UINT kMsgNichtLesbar = 29962;   // "%s": why a file is refused
 constexpr UINT kMsgBetragFalsch = 29965;  // "%s": an amount cell that is no amount
+constexpr UINT kMsgMarkeGekuerzt = 29358;  // "%s": the bytes of a UTF-8 byte-order mark cut short
 
 // Headings of a PayPal export, by the slot they feed (lower case).
 constexpr int kPaypalSlots = 13;
@@ -450,6 +457,40 @@ bool RefuseGegenpartei(const CTokenList& kopf, const CTokenList& datei, int name
     return false;
 }
 
+// The first column the account reads a transaction's field from (by
+// \p format) that neither the file's heading \p kopf nor its first
+// transaction (\p satzZellen cells, -1 when not known) reaches: a bank left a column out at the end, and every
+// line would read that field as empty (a debit whose marker is gone as a
+// credit). -1 when every read column is there.
+int FehlendeSpalte(const CsvFormat& format, const CTokenList& kopf, int satzZellen, int& slot)
+{
+    const int zellen = std::max(kopf.GetCount(), satzZellen);
+    int fehlt = -1;
+    // The balance is read from one line alone, which may be longer (a
+    // closing line): a file without it only has no balance.
+    for (int s = 0; s < CsvFormat::SLOT_SALDO; ++s) {
+        const int spalte = format.GetSpalte(s);
+        if (spalte >= zellen && (fehlt < 0 || spalte < fehlt)) {
+            fehlt = spalte;
+            slot = s;
+        }
+    }
+    return kopf.GetCount() > 0 ? fehlt : -1;
+}
+
+// A file that lacks column \p spalte, where the account reads the field of
+// \p slot, its heading and lines only \p zellen cells long: refused naming
+// the column and the field. False.
+bool RefuseSpalteFehlt(int spalte, int slot, int zellen)
+{
+    CString feld, grund, html;
+    LoadStringTranslated(feld, kFeldTitel + UINT(slot));
+    FormatStringId(grund, kMsgSpalteFehlt, spalte + 1, Zitat(feld, 60), zellen);
+    FormatStringId(html, kMsgNichtLesbar, grund);
+    ShowHtmlMessage(html, MB_ICONWARNING);
+    return false;
+}
+
 // A file of the account's layout whose column \p spalte, headed \p zelle,
 // where the account reads the amount is empty, as in the sample the account
 // was set up with: refused naming the column. False.
@@ -495,6 +536,14 @@ bool ReadAgainUnchanged(CDateiLeser& datei, const CString& path, UINT icon)
 
 }  // namespace
 
+CString FormatGekuerzteMarke(size_t bytes)
+{
+    CString marke, zeile;
+    FormatStringId(marke, kMsgMarkeGekuerzt, bytes == 2 ? "EF BB" : "EF");
+    FormatStringId(zeile, kMsgZeile, 1, marke.GetString());
+    return zeile;
+}
+
 CUmsatzImport::CUmsatzImport(CBankingKonto& konto) : m_konto(konto), m_path(konto.m_csvImport.m_importDatei) {}
 
 int CUmsatzImport::GetQuelle() const
@@ -524,7 +573,7 @@ bool CUmsatzImport::Import()
 
 bool CUmsatzImport::ImportCsv()
 {
-    m_neue = m_zwischenberichte = 0;
+    m_neue = m_zwischenberichte = m_vorgemerkt = 0;
     m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
@@ -543,6 +592,14 @@ bool CUmsatzImport::ImportCsv()
     const int first = std::max(def.m_kopfzeilen, 0);
     if (ZuVieleSaetze(leser, CsvTrenner(trenner), first, leser.CountZeilen(kMaxAuszugZeilen)))
         return RefuseDatei(kMsgZuVieleZeilen, m_path);
+    // What is left of a UTF-8 mark (told by the count) makes the file no
+    // UTF-8: its letters would be stored as two characters each.
+    if (const size_t marke = leser.GetGekuerzteMarke()) {
+        CString html;
+        FormatStringId(html, kMsgNichtLesbar, FormatGekuerzteMarke(marke).GetString());
+        ShowHtmlMessage(html, MB_ICONWARNING);
+        return false;
+    }
     CCsvSatzLeser saetze(leser, CsvTrenner(trenner));
     CTokenList fields;
     CString satz;
@@ -553,6 +610,9 @@ bool CUmsatzImport::ImportCsv()
     // The format the lines are read by: the account's, and where this
     // file's heading names payer and payee apart, both their columns.
     CsvFormat lesen = format;
+    // The columns of a line's state, where the heading has them: a line the
+    // bank has not booked yet is left for a later import.
+    std::vector<int> status;
     if (first > 0) {
         CTokenList kopf;
         const bool kopfBekannt = ReadMusterKopf(def, GetDataFile(def.m_musterDatei), kopf);
@@ -582,6 +642,9 @@ bool CUmsatzImport::ImportCsv()
         if (daten == 0)
             return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche);
         kopfZellen = suche.GetSatzZellen();
+        int slot = -1;
+        if (const int fehlt = FehlendeSpalte(format, suche.GetKopf(), kopfZellen, slot); fehlt >= 0)
+            return RefuseSpalteFehlt(fehlt, slot, std::max(suche.GetKopf().GetCount(), kopfZellen));
         int zahler = -1, empfaenger = -1;
         const int name = format.GetSpalte(CsvFormat::SLOT_NAME);
         switch (FindGegenpartei(suche.GetKopf(), kopfBekannt ? &kopf : nullptr, name, zahler, empfaenger)) {
@@ -593,6 +656,12 @@ bool CUmsatzImport::ImportCsv()
             return RefuseGegenpartei(kopf, suche.GetKopf(), name);
         case Gegenpartei::Keine: break;
         }
+        // The file's own heading stands over its lines; the sample's where
+        // the file's is not known.
+        if (suche.GetKopf().GetCount() > 0)
+            status = FindCsvStatusSpalten(suche.GetKopf(), format);
+        else if (kopfBekannt)
+            status = FindCsvStatusSpalten(kopf, format);
         saetze.Zurueck(daten);
     }
 
@@ -602,6 +671,11 @@ bool CUmsatzImport::ImportCsv()
     std::deque<CBankingItem> kandidaten;
     std::vector<Herkunft> herkunft;   // beside each candidate
     herkunft.reserve(size_t(std::min<int64_t>(leser.CountZeilen(), kMaxAuszugZeilen)));
+    // Beside each candidate its payer and payee, where the file heads them
+    // apart: which of them is the line's name is told once the holder is
+    // known, and a name an earlier reading stored is either.
+    const bool mitParteien = lesen.m_zahlerSpalte >= 0 && lesen.m_empfaengerSpalte >= 0;
+    std::vector<CsvParteien> parteien;
     Ablehnung ablehnung;
     const auto auswerten = [&](int zeile, DateiDezimalzeichen datei, CsvDezimalBlick* blick, CBankingItem* platz) {
         // Read in its place: a candidate is not copied.
@@ -648,11 +722,17 @@ bool CUmsatzImport::ImportCsv()
     // transactions: a balance or a sum with neither a date nor an amount
     // where the format reads them is passed over after it.
     int letzteDaten = 0;
-    for (bool erster = true; saetze.ReadSatz(satz); erster = false) {
+    // The first record, until a booked one is met: a pending line holds no
+    // balance the account has.
+    bool erster = true;
+    while (saetze.ReadSatz(satz)) {
         if (const UINT grund = Gewachsen(leser, saetze))
             return RefuseDatei(grund, m_path);
         const int zeile = saetze.GetZeile();
         const bool saldoHier = mitSaldo && (saldoLetzte || erster);
+        const bool warErster = erster;
+        erster = false;
+        const int saldoZeileVorher = saldoZeile, saldoNachlesenVorher = saldoNachlesen;
         if (saldoHier) {
             saldoZeile = 0;
             saldoNachlesen = -1;
@@ -682,6 +762,17 @@ bool CUmsatzImport::ImportCsv()
         } else {
             letzteZellen = zellen;
         }
+        // A line the bank has not booked yet: neither a transaction nor one
+        // that could not be read, and the balance line is the booked one
+        // before or after it.
+        if (IsVorgemerkt(fields, status, lesen)) {
+            ++m_vorgemerkt;
+            letzteDaten = zeile;
+            erster = warErster;
+            saldoZeile = saldoZeileVorher;
+            saldoNachlesen = saldoNachlesenVorher;
+            continue;
+        }
         blick.nachDatei = false;
         const Ergebnis e = auswerten(zeile, DateiDezimalzeichen::Keines, &blick, nullptr);
         if (e != Ergebnis::Unbenutzt || format.HasDatumOderBetrag(fields))
@@ -692,8 +783,11 @@ bool CUmsatzImport::ImportCsv()
             nachlesen.push_back({satz, zeile, kandidaten.size()});
             kandidaten.emplace_back();
         }
-        if (e == Ergebnis::Umsatz || e == Ergebnis::Nachlesen)
+        if (e == Ergebnis::Umsatz || e == Ergebnis::Nachlesen) {
             herkunft.push_back({zeile, saetze.GetZeilenImSatz()});
+            if (mitParteien)
+                parteien.push_back(LiesCsvParteien(lesen, fields));
+        }
         zaehlen(e, zeile);
         if (saldoHier) {
             saldoSatz = std::move(satz);
@@ -741,9 +835,15 @@ bool CUmsatzImport::ImportCsv()
         return RefuseDatei(kMsgVeraendert, m_path);
     Entfernen(kandidaten, weg);
     Entfernen(herkunft, weg);
+    Entfernen(parteien, weg);
     std::sort(m_uebersprungen.begin(), m_uebersprungen.end());
-    if (kandidaten.empty())
+    // A file of pending lines alone is read: nothing new yet.
+    if (kandidaten.empty() && m_vorgemerkt == 0)
         return ShowKeineUmsaetze(m_uebersprungen);
+    // The holder's own name is never the other party where the line
+    // names another.
+    if (mitParteien)
+        SetzeGegenparteien(kandidaten, parteien, FindCsvInhaber(kandidaten, parteien));
     const auto aeltere = [&](const std::vector<size_t>& offen, const Gelesen& gelesen) {
         const auto lesen = [&](const CString& text, CBankingItem& t) {
             fields.SplitQuoted(text, CsvTrenner(trenner));
@@ -752,7 +852,13 @@ bool CUmsatzImport::ImportCsv()
         return LiesAeltere(leser, herkunft, offen, lesen, gelesen) ||
                RefuseDatei(kMsgVeraendert, m_path);
     };
-    return Finish(kandidaten, salden, true, aeltere);
+    CImportAbgleich::Spalten spalten;
+    spalten.verwendung = format.IsAssigned(CsvFormat::SLOT_VERWENDUNG);
+    spalten.name = format.IsAssigned(CsvFormat::SLOT_NAME);
+    spalten.buchungstext = format.IsAssigned(CsvFormat::SLOT_BUCHUNGSTEXT);
+    spalten.bank = format.IsAssigned(CsvFormat::SLOT_BANK);
+    spalten.kontonummer = format.IsAssigned(CsvFormat::SLOT_KONTONUMMER);
+    return Finish(kandidaten, salden, true, aeltere, &spalten, &parteien);
 }
 
 // --- PayPal CSV -----------------------------------------------------------------
@@ -813,7 +919,7 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8, int64_t& zei
 
 bool CUmsatzImport::ImportPaypalCsv()
 {
-    m_neue = m_zwischenberichte = 0;
+    m_neue = m_zwischenberichte = m_vorgemerkt = 0;
     m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
@@ -1036,7 +1142,7 @@ bool CUmsatzImport::ImportPaypalCsv()
 
 bool CUmsatzImport::ImportMt940()
 {
-    m_neue = m_zwischenberichte = 0;
+    m_neue = m_zwischenberichte = m_vorgemerkt = 0;
     m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
@@ -1175,7 +1281,8 @@ bool CUmsatzImport::ImportMt940()
 // --- common tail ------------------------------------------------------------------
 
 bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen,
-                           const AeltereLesung& aeltere)
+                           const AeltereLesung& aeltere, const CImportAbgleich::Spalten* spalten,
+                           const std::vector<CsvParteien>* parteien)
 {
     const int quelle = GetQuelle();
     CDatum von, bis;
@@ -1197,11 +1304,14 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
     // still marked new.
     CNeuMarken marken(m_konto.GetId(), quelle);
     CImportAbgleich abgleich(kandidaten);
+    if (spalten)
+        abgleich.SetSpalten(*spalten, parteien);
     CBankingItem t;
     while (t.ReadNext()) {
         if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId() || t.m_quelle != quelle)
             continue;
         marken.Note(t);
+        abgleich.Gesehen(t);
         if (bis.IsSet() && !t.m_datum.IsBefore(von) && !t.m_datum.IsAfter(bis))
             abgleich.Gespeichert(t);
     }
@@ -1216,6 +1326,7 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
             return false;
         abgleich.AbgleichenGelesen();
     }
+    abgleich.AbgleichenSpalten();
     const std::vector<bool>& bekannt = abgleich.GetBekannt();
 
     // The new transactions go to the end of the file in one batch, not
@@ -1259,6 +1370,15 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
     } else if (m_uebersprungen.size() > 1) {
         CString note;
         FormatStringId(note, kMsgUebersprungen, int(m_uebersprungen.size()), ZeilenListe(m_uebersprungen));
+        html += note;
+    }
+    if (m_vorgemerkt == 1) {
+        CString note;
+        LoadStringTranslated(note, kMsgEinerVorgemerkt);
+        html += note;
+    } else if (m_vorgemerkt > 1) {
+        CString note;
+        FormatStringId(note, kMsgVorgemerkt, m_vorgemerkt);
         html += note;
     }
     if (m_zwischenberichte > 0) {

@@ -7,6 +7,12 @@
 // balances, currencies and fetch date in memory; storing the account is the
 // caller's business. The user is told the outcome through messages.
 //
+// A CSV file's lines that the bank marks as not booked yet wait for a later
+// import (CsvVormerkung.h); a CSV account's stored line is known again
+// however the account's reading of the file changed since it was stored
+// (CImportAbgleich::AbgleichenSpalten), and where the file names payer and
+// payee apart, each line stores its other party (CsvParteien.h).
+//
 // A CSV file's data begin after its heading, wherever the bank's preamble
 // puts it and however the bank names its cells, as long as the transactions
 // below it hold what the account's columns read (CCsvKopfSuche); a file
@@ -22,11 +28,13 @@
 // import killed between two of its writes leaves marks by which the next
 // one shows every transaction the user has not seen yet as new, none lost,
 // none twice.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <vector>
 
+#include "banking/UmsatzAbgleich.h"
 #include "platform/CString.h"
 
 class CBankingItem;
@@ -69,6 +77,10 @@ public:
     const std::vector<int>& GetUebersprungeneZeilen() const { return m_uebersprungen; }
     /// Interim reports (MT942) of the last MT940 import, left out.
     int GetZwischenberichte() const { return m_zwischenberichte; }
+    /// Lines of the last CSV import that the file marks as not booked yet
+    /// (CsvVormerkung.h), left for a later import and told in its message;
+    /// neither stored nor counted among those that gave no transaction.
+    int GetVorgemerkt() const { return m_vorgemerkt; }
 
 private:
     /// Gives \p gelesen, for each candidate at the indices \p offen, what
@@ -84,8 +96,15 @@ private:
     /// stored already when a transaction of the account equals it, or, for
     /// one an earlier version of the program stored, when \p aeltere reads
     /// its line equal to it as that version did (CImportAbgleich).
+    ///
+    /// A CSV file's candidates are compared once more by what both readings
+    /// read (CImportAbgleich::AbgleichenSpalten): its columns \p spalten and
+    /// its lines' payer and payee cells \p parteien (empty, or one beside
+    /// each candidate). A statement file whose reading the user cannot
+    /// change (MT940, PayPal) passes none.
     bool Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen,
-                const AeltereLesung& aeltere = {});
+                const AeltereLesung& aeltere = {}, const CImportAbgleich::Spalten* spalten = nullptr,
+                const std::vector<CsvParteien>* parteien = nullptr);
     /// The copy of a PayPal export with bytes 255 blanked, and its lines;
     /// false after a message.
     bool CopyPaypalFile(const CString& copy, bool& utf8, int64_t& zeilen);
@@ -98,4 +117,10 @@ private:
     int m_neue = 0;
     std::vector<int> m_uebersprungen;   // lines, in the order they were read
     int m_zwischenberichte = 0;
+    int m_vorgemerkt = 0;
 };
+
+/// Why a CSV file that begins with \p bytes of a UTF-8 byte-order mark cut
+/// short (GekuerzteUtf8Marke, banking/CsvLayout.h) is not read: its first
+/// line and the bytes left of the mark, as the MT940 reader names them.
+CString FormatGekuerzteMarke(size_t bytes);

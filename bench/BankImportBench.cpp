@@ -18,6 +18,11 @@
 // BM_ImportFrueher: a CSV statement into an account that holds its lines
 // as an earlier version of the program stored them, n = 100 000 and a
 // file's limit: every line must be known again.
+// BM_ImportLesart: a CSV statement into an account whose reading of it
+// changed since it stored the lines (a purpose assigned later, the purpose
+// dropped), n = 100 000 and a file's limit, a year of lines or n card
+// payments of one day, once beside a million stored lines: every line must
+// be known again, in a time that grows with n, not with its square.
 // BM_ImportEinTag: a statement of n card payments of 2,50 on one day, each
 // with a time of its own, imported again into the account that holds them
 // (art 0 CSV, 1 MT940); n = 10 000 / 30 000 / 100 000. The duplicate check
@@ -43,11 +48,14 @@
 // BM_FetchGrossCpu: the same for an entry of 40 MB in each place an entry
 // may hold it, "Abbrechen" at 21 points of the processor time its fetch
 // takes: the processor time the run goes on from there.
+// BM_FetchFruehereZeilen: n camt entries into an account that holds a line
+// of an earlier version of each one's day and amount: time and peak memory.
 // BM_FetchWieder: n turnovers of 61 days fetched, then fetched again:
 // form 0 the same MT940 statement (only the exact comparison has work),
 // 1 the MT940 statement in capitals (every stored one goes through the
 // second comparison), 2 camt.052 reports first and the MT940 statement
-// second. The time of the second fetch; "peakMB" the peak resident memory
+// second, 3 the MT940 statement without booking dates, then in capitals
+// (every turnover dated by its value date, known by its statement's day). The time of the second fetch; "peakMB" the peak resident memory
 // of the process during it (the bank's building of its reply included),
 // "neue" what it stored (must be 0).
 // BM_FetchWiederAbbruch: "Abbrechen" during that second fetch, after its
@@ -656,9 +664,10 @@ std::vector<std::pair<CString, int32_t>> TageUndBetraege(const std::string& page
 }
 
 /// A line of an earlier version (reading mark 0) in \p konto for each of
-/// \p eintraege, with other texts than the entry's; false when they cannot
-/// be written.
-bool WriteFruehereZeilen(const CBankingKonto& konto, const std::vector<std::pair<CString, int32_t>>& eintraege)
+/// \p eintraege, with other texts than the entry's, of the other party's
+/// account \p gegenkonto; false when they cannot be written.
+bool WriteFruehereZeilen(const CBankingKonto& konto, const std::vector<std::pair<CString, int32_t>>& eintraege,
+                         const char* gegenkonto = "")
 {
     std::vector<CBankingItem> alte(eintraege.size());
     std::vector<CVarData*> pointers;
@@ -671,6 +680,7 @@ bool WriteFruehereZeilen(const CBankingKonto& konto, const std::vector<std::pair
         t.m_waehrung = "EUR";
         t.m_name = "Ein Anderer";
         t.m_verwendung = "SVWZ+Etwas anderes";
+        t.m_kontonummer = gegenkonto;
         t.m_lesart = 0;
         pointers.push_back(&t);
     }
@@ -691,13 +701,14 @@ int NeueZeilen(const CBankingKonto& konto)
 /// version for each of \p eintraege; false, with the state skipping with
 /// its error, where it cannot.
 bool KontoMitFruehernZeilen(benchmark::State& state, const CString& path, const FakeFinBank& bank,
-                            const std::vector<std::pair<CString, int32_t>>& eintraege, CBankingKonto& konto)
+                            const std::vector<std::pair<CString, int32_t>>& eintraege, CBankingKonto& konto,
+                            const char* gegenkonto = "")
 {
     if (!WriteFinTsFile(path, bank, konto)) {
         state.SkipWithError("cannot write the account");
         return false;
     }
-    if (!WriteFruehereZeilen(konto, eintraege)) {
+    if (!WriteFruehereZeilen(konto, eintraege, gegenkonto)) {
         state.SkipWithError("cannot write the lines of an earlier version");
         return false;
     }
@@ -708,7 +719,7 @@ bool KontoMitFruehernZeilen(benchmark::State& state, const CString& path, const 
 /// earlier version for \p eintraege, timed, with the counters
 /// "peakMB", "neue" and "refused" as BM_FetchFrueher describes them.
 void FetchTimed(benchmark::State& state, const CString& path, const FakeFinBank& bank,
-                const std::vector<std::pair<CString, int32_t>>& eintraege)
+                const std::vector<std::pair<CString, int32_t>>& eintraege, const char* gegenkonto = "")
 {
     double peak = 0;
     int neue = -1;
@@ -716,7 +727,7 @@ void FetchTimed(benchmark::State& state, const CString& path, const FakeFinBank&
     for (auto _ : state) {
         state.PauseTiming();
         CBankingKonto konto;
-        if (!KontoMitFruehernZeilen(state, path, bank, eintraege, konto))
+        if (!KontoMitFruehernZeilen(state, path, bank, eintraege, konto, gegenkonto))
             break;
         BenchWorld::ResetPeak();
         state.ResumeTiming();
@@ -841,6 +852,37 @@ void BM_FetchSeiten(benchmark::State& state)
     FetchTimed(state, path, bank, eintraege);
 }
 BENCHMARK(BM_FetchSeiten)->ArgNames({"decl", "buch"})->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// BM_FetchFruehereZeilen: n entries as German banks write them
+/// (CamtPages::RealEntry, with their umlauts) in camt pages of 25 000
+/// declared as UTF-8, fetched into an account that holds a line of an
+/// earlier version (reading mark 0) of each entry's day and amount with
+/// other texts, so that every entry is one such a line may be, read as
+/// that version had it in another encoding; n = 50 000 / 100 000 /
+/// 200 000. The lines name no account of the other party (konto 0), or the
+/// entries' own (konto 1), so that each of those readings waits to be
+/// compared. The time of the whole fetch; "peakMB" its peak resident
+/// memory, the bank's pages and its building of its reply included (goal:
+/// under 1 GB at 200 000, and per entry within 1.2 times what the version
+/// before the readings in another encoding needed), "neue" the turnovers
+/// stored (must be n).
+void BM_FetchFruehereZeilen(benchmark::State& state)
+{
+    constexpr size_t kEintraege = 25000;
+    const size_t n = size_t(state.range(0));
+    FakeFinBank bank;
+    SetUpBank(bank, "camt");
+    std::vector<std::pair<CString, int32_t>> eintraege;
+    for (size_t von = 0; von < n; von += kEintraege) {
+        bank.pages.push_back(CamtPages::OfEntries(CamtPages::RealEntry, 0, std::min(kEintraege, n - von), 1 + von));
+        for (auto& e : TageUndBetraege(bank.pages.back()))
+            eintraege.push_back(std::move(e));
+    }
+    const CString path = BenchWorld::TempPath("fruehere.tvl");
+    FetchTimed(state, path, bank, eintraege, state.range(1) == 1 ? "DE44500105175407324931" : "");
+}
+BENCHMARK(BM_FetchFruehereZeilen)->ArgNames({"n", "konto"})->ArgsProduct({{50000, 100000, 200000}, {0, 1}})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// The processor time of thread \p thread so far, in milliseconds.
@@ -1168,8 +1210,8 @@ std::string Betrag(long long cents, char komma)
 }
 
 /// The MT940 statement of the first \p n turnovers, its texts in capitals
-/// where \p gross.
-std::string WiederMt940(int n, bool gross)
+/// where \p gross, without their booking dates where \p valuta.
+std::string WiederMt940(int n, bool gross, bool valuta = false)
 {
     std::string s = ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00001/001\r\n:60F:C250930EUR1000,00\r\n";
     s.reserve(size_t(n) * 200);
@@ -1182,7 +1224,8 @@ std::string WiederMt940(int n, bool gross)
         if (gross)
             std::transform(details.begin(), details.end(), details.begin(),
                            [](unsigned char c) { return char(std::toupper(c)); });
-        s += ":61:25" + Zwei(u.monat) + Zwei(u.tag) + Zwei(u.monat) + Zwei(u.tag) + (u.cents < 0 ? "DR" : "CR") +
+        s += ":61:25" + Zwei(u.monat) + Zwei(u.tag) + (valuta ? "" : Zwei(u.monat) + Zwei(u.tag)) +
+             (u.cents < 0 ? "DR" : "CR") +
              Betrag(u.cents, ',') + "NTRFNONREF\r\n:86:166?00UEBERWEISUNG" + details + "\r\n";
     }
     return s + ":62F:" + (saldo < 0 ? "D" : "C") + "251130EUR" + Betrag(saldo, ',') + "\r\n-\r\n";
@@ -1254,7 +1297,7 @@ bool ErsterAbruf(FakeFinBank& bank, int form, int n, CBankingKonto& konto)
 {
     const char* format = form == 2 ? "camt" : "940";
     bank.statementFormat = format;
-    bank.pages = form == 2 ? WiederCamt(n) : std::vector<std::string>{WiederMt940(n, false)};
+    bank.pages = form == 2 ? WiederCamt(n) : std::vector<std::string>{WiederMt940(n, false, form == 3)};
     if (!WriteFinTsFile(BenchWorld::TempPath("wieder.tvl"), bank, konto, format, CDatum(1, 10, 2025)))
         return false;
     CBankingRun run;
@@ -1265,7 +1308,7 @@ bool ErsterAbruf(FakeFinBank& bank, int form, int n, CBankingKonto& konto)
     }
     // The next fetch asks from the first day again, in MT940.
     bank.statementFormat = "940";
-    bank.pages = {WiederMt940(n, form != 0)};
+    bank.pages = {WiederMt940(n, form != 0, form == 3)};
     if (form == 2) {
         FinKontoDaten s;
         if (!konto.LoadFinKontoDaten(s))
@@ -1309,6 +1352,7 @@ void BM_FetchWieder(benchmark::State& state)
     state.counters["failed"] = ok ? 0 : 1;
 }
 BENCHMARK(BM_FetchWieder)->ArgNames({"form", "n"})->Args({0, 250000})->Args({1, 250000})->Args({2, 200000})
+    ->Args({3, 250000})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_FetchWiederAbbruch(benchmark::State& state)
@@ -1453,6 +1497,94 @@ void BM_ImportFrueher(benchmark::State& state)
 }
 BENCHMARK(BM_ImportFrueher)->ArgNames({"art", "n"})->Args({0, 100000})->Args({0, kAuszugGrenze - 1})
     ->Args({1, 100000})->Args({1, kAuszugGrenze - 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// BM_ImportLesart: a CSV statement into an account whose reading of it
+/// changed since it stored its lines; every line must be known again by
+/// the comparison of what both readings read ("neue" must stay 0). Art 0:
+/// n lines of a year, stored while the account read no purpose, read with
+/// it now; art 1 the same where the account holds a million such lines and
+/// the file n of them; art 2 n card payments of 2,50 on one day stored
+/// without their purposes, read with them; art 3 the same payments stored
+/// with their purposes and read without (the account set up again from a
+/// file without them), which the file's lines then cannot tell apart.
+void BM_ImportLesart(benchmark::State& state)
+{
+    const int art = int(state.range(0));
+    const int n = int(state.range(1));
+    const int bestand = art == 1 ? 1000000 : n;
+    const CString path = BenchWorld::TempPath("lesart.tvl");
+    const CString csv = BenchWorld::TempPath(("lesart_" + std::to_string(art) + ".csv").c_str());
+    int neue = -1;
+    bool ok = false;
+    double peak = 0, before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        if (!WriteEmptyBankFile(path, CBankingKonto::ART_CSV, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        const auto umsatz = [&](int i) {
+            if (art < 2)
+                return Umsatz(konto.GetId(), i);
+            const ZweiUmsaetzeText u = Kartenzahlung(i);
+            CBankingItem t;
+            t.Init();
+            t.m_kontoId = static_cast<int32_t>(konto.GetId());
+            t.m_quelle = CBankingItem::QUELLE_CSV;
+            t.m_datum = CDatum(1, 12, 2025);
+            t.m_betrag = -250;
+            t.m_waehrung = "EUR";
+            t.m_name = u.name.c_str();
+            t.m_verwendung = u.verwendung.c_str();
+            return t;
+        };
+        std::ofstream out(csv.GetString(), std::ios::binary);
+        out << "Datum;Betrag;Name;Zweck\r\n";
+        std::vector<CBankingItem> batch;
+        std::vector<CVarData*> pointers;
+        ok = true;
+        for (int done = 0; ok && done < bestand;) {
+            batch.clear();
+            pointers.clear();
+            for (; done < bestand && batch.size() < 10000; ++done) {
+                CBankingItem& t = batch.emplace_back(umsatz(done));
+                if (done < n)
+                    out << CsvZeile(t);
+                if (art != 3)
+                    t.m_verwendung.Empty();   // the reading then had no purpose
+            }
+            for (CBankingItem& t : batch)
+                pointers.push_back(&t);
+            ok = GetMainStore().AppendRecords(pointers);
+        }
+        if (!ok || !out.flush()) {
+            state.SkipWithError("cannot write the transactions or the statement");
+            break;
+        }
+        out.close();
+        if (art == 3)
+            konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = -1;
+        SetDataFileChanged(false);
+        CUmsatzImport import(konto);
+        import.SetPath(csv);
+        before = BenchWorld::ResidentMb();
+        BenchWorld::ResetPeak();
+        state.ResumeTiming();
+        ok = import.Import();
+        state.PauseTiming();
+        peak = BenchWorld::PeakMb();
+        neue = import.GetNeue();
+        state.ResumeTiming();
+    }
+    state.counters["refused"] = ok ? 0 : 1;
+    state.counters["neue"] = neue;
+    state.counters["peakMB"] = peak;
+    state.counters["growthMB"] = peak - before;
+}
+BENCHMARK(BM_ImportLesart)->ArgNames({"art", "n"})->Args({0, 100000})->Args({0, kAuszugGrenze - 1})
+    ->Args({1, kAuszugGrenze - 1})->Args({2, 100000})->Args({3, 100000})->Iterations(1)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// The program on an account of 100 000 open transactions, started by the
 /// first banking benchmark that runs and kept for the others; null when it

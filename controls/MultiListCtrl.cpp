@@ -69,12 +69,41 @@ CString ColumnTitle(const CListCtrl& list, int column)
     return list.GetColumn(column, &col) ? CString(buffer) : CString();
 }
 
+/// A cell's text (or a line of it) as the user reads it: without marks
+/// and, where the list's texts are escaped, with "&lt;", "&gt;" and "&amp;"
+/// read back.
+CString PlainLine(const CString& line, bool escaped)
+{
+    const CString plain = WithoutMarks(line);
+    return escaped ? ShownMarkupWord(plain) : plain;
+}
+
 }  // namespace
 
-std::vector<CString> SplitMultiListText(const CString& text)
+/// The fonts of the rows: the first line's, the smaller one of the lines
+/// below, the bold one of "<b>".
+struct CMultiListFonts {
+    CFont normal, small, bold;
+    int lineHeight = 0;
+
+    CMultiListFonts()
+    {
+        const int fontSize = CNewListCtrl6::GetListFontSize();
+        CreateUiPointFont(normal, fontSize, GetUiFontName());
+        CreateUiPointFont(small, fontSize - 10, GetUiFontName());
+        CreateUiBoldPointFont(bold, fontSize, GetUiFontName());
+        TEXTMETRIC tm;
+        GetUiTextMetrics(&tm, fontSize);
+        lineHeight = int(tm.tmHeight + tm.tmExternalLeading);
+    }
+};
+
+std::vector<CString> SplitMultiListText(const CString& text, bool escaped)
 {
     std::vector<CString> pieces;
-    for (const CString& line : CellLines(WithoutMarks(text))) {
+    for (CString line : CellLines(WithoutMarks(text))) {
+        if (escaped)
+            line = ShownMarkupWord(line);
         // A stray short piece (a unit, a sign) belongs to the line before.
         if (!pieces.empty() && line.GetLength() <= 2) {
             if (!line.IsEmpty())
@@ -99,9 +128,19 @@ int CMultiListLook::GetListItemHeight()
     return 2 * int(tm.tmHeight + tm.tmExternalLeading) + DpiScale(10);
 }
 
+CString CMultiListLook::PlainText(const CString& text) const
+{
+    return PlainLine(text, m_escapedText);
+}
+
 CString CMultiListCtrl::GetItemText(int row, int column) const
 {
-    return WithoutMarks(CNewListCtrl3::GetItemText(row, column));
+    return PlainText(CNewListCtrl3::GetItemText(row, column));
+}
+
+std::vector<CMultiListLine> CMultiListCtrl::ShownCellLines(int row, int column)
+{
+    return ShownLines(*this, row, column, GetCellText(row, column));
 }
 
 void CMultiListCtrl::MeasureItem(LPMEASUREITEMSTRUCT mis)
@@ -140,16 +179,6 @@ void CMultiListLook::DrawRow(CListCtrl& list, LPDRAWITEMSTRUCT dis, int columnCo
     const int saved = dc->SaveDC();
     const bool selected = dis->itemState & ODS_SELECTED;
     const COLORREF back = selected ? m_selectedBack : row % 2 == 0 ? m_evenBack : m_oddBack;
-    const COLORREF text = selected ? m_selectedText : m_textColor;
-
-    const int fontSize = CNewListCtrl6::GetListFontSize();
-    CFont normal, small, bold;
-    CreateUiPointFont(normal, fontSize, GetUiFontName());
-    CreateUiPointFont(small, fontSize - 10, GetUiFontName());
-    CreateUiBoldPointFont(bold, fontSize, GetUiFontName());
-    TEXTMETRIC tm;
-    GetUiTextMetrics(&tm, fontSize);
-    const int lineHeight = int(tm.tmHeight + tm.tmExternalLeading);
 
     CRect rowRect;
     list.GetItemRect(row, &rowRect, LVIR_BOUNDS);
@@ -169,51 +198,84 @@ void CMultiListLook::DrawRow(CListCtrl& list, LPDRAWITEMSTRUCT dis, int columnCo
                             ILD_TRANSPARENT);
 
     dc->SetBkMode(TRANSPARENT);
+    CMultiListFonts fonts;
     const int columns = std::max(columnCount, 1);
     for (int c = 0; c < columns; ++c) {
-        CRect cell;
-        list.GetSubItemRect(row, c, m_symbols || c == 0 ? LVIR_LABEL : LVIR_BOUNDS, cell);
-        if (c == 0 && !m_symbols)
-            cell.left = rowRect.left;   // no symbol column: the text starts at the row's left bound
-        if (c == 0 && m_symbols)
-            cell.left += m_symbolSize + DpiScale(10);
-        const CRect area(cell.left + DpiScale(4), cell.top + DpiScale(4), cell.right - DpiScale(4),
-                         cell.top + DpiScale(4) + 2 * lineHeight + 1);
-        const UINT format = AlignmentOfColumn(list, c) | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
-        const std::vector<CString> lines = CellLines(cellText(row, c));
+        const CRect area = TextArea(list, row, c, fonts.lineHeight);
+        const UINT format = AlignmentOfColumn(list, c) | DT_SINGLELINE | DT_NOPREFIX;
+        const std::vector<CMultiListLine> lines = LayOutCell(*dc, fonts, cellText(row, c), c, area.Width());
         for (size_t k = 0; k < lines.size(); ++k) {
-            CString line = lines[k];
-            CFont* font = k == 0 ? &normal : &small;
-            if (line.Find("<b>") >= 0) {
-                line.Replace("<b>", "");
-                font = &bold;
-            }
-            // The colour mark standing last in the line wins.
-            COLORREF color = text;
-            int last = -1;
-            const struct {
-                const char* mark;
-                COLORREF color;
-            } colorMarks[] = {{"<green>", m_green}, {"<red>", m_red}, {"<blue>", m_blue}, {"<gray>", m_gray}};
-            for (const auto& m : colorMarks) {
-                const size_t found = line.str().rfind(m.mark);
-                const int at = found == std::string::npos ? -1 : int(found);
-                if (at > last) {
-                    last = at;
-                    color = m.color;
-                }
-            }
-            line = WithoutMarks(line);
-            dc->SetTextColor(selected ? m_selectedText : color);
-            dc->SelectObject(font);
-            CRect lineRect(area.left, area.top + int(k) * lineHeight, area.right,
-                           area.top + (int(k) + 1) * lineHeight);
+            CRect lineRect(area.left, area.top + int(k) * fonts.lineHeight, area.right,
+                           area.top + (int(k) + 1) * fonts.lineHeight);
             if (lineRect.bottom > area.bottom)
                 break;   // the row shows two lines; the print shows them all
-            dc->DrawText(line, &lineRect, format);
+            dc->SetTextColor(selected ? m_selectedText : lines[k].color);
+            dc->SelectObject(FontOf(fonts, lines[k]));
+            dc->DrawText(lines[k].text, &lineRect, format);
         }
     }
     dc->RestoreDC(saved);
+}
+
+CRect CMultiListLook::TextArea(CListCtrl& list, int row, int column, int lineHeight) const
+{
+    CRect rowRect;
+    list.GetItemRect(row, &rowRect, LVIR_BOUNDS);
+    CRect cell;
+    list.GetSubItemRect(row, column, m_symbols || column == 0 ? LVIR_LABEL : LVIR_BOUNDS, cell);
+    if (column == 0 && !m_symbols)
+        cell.left = rowRect.left;   // no symbol column: the text starts at the row's left bound
+    if (column == 0 && m_symbols)
+        cell.left += m_symbolSize + DpiScale(10);
+    return CRect(cell.left + DpiScale(4), cell.top + DpiScale(4), cell.right - DpiScale(4),
+                 cell.top + DpiScale(4) + 2 * lineHeight + 1);
+}
+
+CFont* CMultiListLook::FontOf(CMultiListFonts& fonts, const CMultiListLine& line)
+{
+    return line.bold ? &fonts.bold : line.small ? &fonts.small : &fonts.normal;
+}
+
+std::vector<CMultiListLine> CMultiListLook::LayOutCell(CDC& dc, CMultiListFonts& fonts, const CString& text,
+                                                       int column, int width) const
+{
+    std::vector<CMultiListLine> shown;
+    const std::vector<CString> lines = CellLines(text);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        CMultiListLine line;
+        line.small = k > 0;
+        line.bold = lines[k].Find("<b>") >= 0;
+        // The colour mark standing last in the line wins.
+        line.color = m_textColor;
+        int last = -1;
+        const struct {
+            const char* mark;
+            COLORREF color;
+        } colorMarks[] = {{"<green>", m_green}, {"<red>", m_red}, {"<blue>", m_blue}, {"<gray>", m_gray}};
+        for (const auto& m : colorMarks) {
+            const size_t found = lines[k].str().rfind(m.mark);
+            const int at = found == std::string::npos ? -1 : int(found);
+            if (at > last) {
+                last = at;
+                line.color = m.color;
+            }
+        }
+        // A line is cut where it leaves the cell, never where its words break.
+        const UINT ellipsis = column == m_pathColumn && k > 0 ? DT_PATH_ELLIPSIS : DT_END_ELLIPSIS;
+        const int saved = dc.SaveDC();
+        dc.SelectObject(FontOf(fonts, line));
+        line.text = dc.GetEllipsisText(PlainLine(lines[k], m_escapedText), width, ellipsis);
+        dc.RestoreDC(saved);
+        shown.push_back(line);
+    }
+    return shown;
+}
+
+std::vector<CMultiListLine> CMultiListLook::ShownLines(CListCtrl& list, int row, int column, const CString& text) const
+{
+    CMultiListFonts fonts;
+    CClientDC dc(&list);
+    return LayOutCell(dc, fonts, text, column, TextArea(list, row, column, fonts.lineHeight).Width());
 }
 
 // ---- printing ----------------------------------------------------------------------
@@ -225,8 +287,9 @@ class CMultiListPrinter
 {
 public:
     CMultiListPrinter(const CListCtrl& list, int columns, int rows, const CMultiListLook::CellText& cell,
-                      CDruckDokumentBasis& doc, const CString& title)
-        : m_list(list), m_cell(cell), m_doc(doc), m_title(title), m_columns(columns), m_rowCount(rows)
+                      CDruckDokumentBasis& doc, const CString& title, bool escaped)
+        : m_list(list), m_cell(cell), m_doc(doc), m_title(title), m_columns(columns), m_rowCount(rows),
+          m_escaped(escaped)
     {
         m_doc.NameAfter(title);
     }
@@ -289,9 +352,9 @@ private:
             auto& cells = m_rows[size_t(r)];
             for (int c = 0; c < m_columns; ++c) {
                 const CString text = m_cell(r, c);
-                cells.push_back(SplitMultiListText(text));
-                for (const CString& piece : CellLines(WithoutMarks(text)))
-                    m_chars[size_t(c)] = std::max(m_chars[size_t(c)], piece.GetLength() + 2);
+                cells.push_back(SplitMultiListText(text, m_escaped));
+                for (const CString& piece : CellLines(text))
+                    m_chars[size_t(c)] = std::max(m_chars[size_t(c)], PlainLine(piece, m_escaped).GetLength() + 2);
             }
         }
     }
@@ -370,6 +433,7 @@ private:
     const CString m_title;
     const int m_columns;
     const int m_rowCount;
+    const bool m_escaped;
     CRect m_area;
     int m_inset = 0;
     int m_size = 9;
@@ -387,9 +451,9 @@ private:
 
 void CMultiListLook::PrintRows(const CListCtrl& list, int columns, int rows, const CellText& cell,
                                CDruckDokumentBasis& doc, const CString& title, bool landscape, int left, int top,
-                               int right, int bottom)
+                               int right, int bottom) const
 {
-    CMultiListPrinter(list, columns, rows, cell, doc, title).Print(landscape, left, top, right, bottom);
+    CMultiListPrinter(list, columns, rows, cell, doc, title, m_escapedText).Print(landscape, left, top, right, bottom);
 }
 
 bool CMultiListCtrl::PrintList(CDruckDokumentBasis& doc, const CString& title, bool landscape, int left, int top,
@@ -453,7 +517,7 @@ BOOL CMultiListCtrl6::Attach(UINT id, CWnd* parent)
     return TRUE;
 }
 
-CString CMultiListCtrl6::GetItemText(int row, int column) const { return WithoutMarks(m_store.GetText(row, column)); }
+CString CMultiListCtrl6::GetItemText(int row, int column) const { return PlainText(m_store.GetText(row, column)); }
 
 void CMultiListCtrl6::MeasureItem(LPMEASUREITEMSTRUCT mis) { mis->itemHeight = UINT(GetListItemHeight()); }
 

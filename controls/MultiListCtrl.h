@@ -5,9 +5,13 @@
 // text may hold "\n": the first line is drawn in the list font, the second
 // one point smaller. The marks "<b>" (bold), "<green>", "<red>", "<blue>"
 // and "<gray>" (text colour; the last one found wins) count anywhere in a
-// line. Rows carry a symbol (the row image) and are divided by a dotted
-// rule. The list prints itself into a print document, every line of a cell
-// on a line of its own, and writes itself as a CSV file.
+// line. A list whose texts are names (m_escapedText) has them written as
+// MarkupText writes them: "&lt;", "&gt;" and "&amp;" show as "<", ">" and
+// "&", and none of a name is taken for a mark. A line too long for its cell
+// ends in "...", a path (m_pathColumn) loses its middle instead and keeps
+// its file name. Rows carry a symbol (the row image) and are divided by a
+// dotted rule. The list prints itself into a print document, every line of
+// a cell on a line of its own, and writes itself as a CSV file.
 #include <functional>
 #include <vector>
 
@@ -15,6 +19,16 @@
 #include "controls/NewListCtrl6.h"
 
 class CDruckDokumentBasis;
+struct CMultiListFonts;
+
+/// A line of a cell as it is drawn: its text without marks, shortened to
+/// the cell's width, its colour (unselected) and font.
+struct CMultiListLine {
+    CString text;
+    COLORREF color = 0;
+    bool bold = false;
+    bool small = false;   ///< the second line on: a point smaller
+};
 
 /// The colours and symbols of the two-line lists, and the drawing, print
 /// and CSV file both kinds of list share.
@@ -36,6 +50,12 @@ public:
     /// 1: a symbol before the first column's text; 0: no symbols, the text
     /// starts at the row's left edge.
     int m_symbols = 1;
+    /// True: the texts beside the marks are written with MarkupText, so that
+    /// a name is shown, printed and exported as it is.
+    bool m_escapedText = false;
+    /// The column whose lines after the first are paths: too long for the
+    /// cell, they lose their middle and keep the file name. -1: none.
+    int m_pathColumn = -1;
 
     /// The row height the owners give these lists: two lines of the list
     /// font with their leading and a margin.
@@ -52,9 +72,21 @@ protected:
     /// Paints row dis->itemID of \p list: \p cell gives its raw texts,
     /// \p image is its symbol (-1 none).
     void DrawRow(CListCtrl& list, LPDRAWITEMSTRUCT dis, int columns, const CellText& cell, int image);
+    /// The lines of \p text, the raw text of a cell of \p column, as \p dc
+    /// draws them \p width pixels wide.
+    std::vector<CMultiListLine> LayOutCell(CDC& dc, CMultiListFonts& fonts, const CString& text, int column,
+                                           int width) const;
+    /// The lines of cell \p row, \p column of \p list as DrawRow draws them.
+    std::vector<CMultiListLine> ShownLines(CListCtrl& list, int row, int column, const CString& text) const;
+    /// \p text without its marks, as the user reads it.
+    CString PlainText(const CString& text) const;
+    /// Where the lines of cell \p row, \p column of \p list stand.
+    CRect TextArea(CListCtrl& list, int row, int column, int lineHeight) const;
+    /// The font \p line is drawn in.
+    static CFont* FontOf(CMultiListFonts& fonts, const CMultiListLine& line);
     /// Lays the rows out on \p doc (see CMultiListCtrl::PrintList).
-    static void PrintRows(const CListCtrl& list, int columns, int rows, const CellText& cell, CDruckDokumentBasis& doc,
-                          const CString& title, bool landscape, int left, int top, int right, int bottom);
+    void PrintRows(const CListCtrl& list, int columns, int rows, const CellText& cell, CDruckDokumentBasis& doc,
+                   const CString& title, bool landscape, int left, int top, int right, int bottom) const;
     /// Writes the rows as a CSV file (see CMultiListCtrl::WriteCsv); \p plain
     /// gives the cell texts without marks.
     static bool WriteRows(const CListCtrl& list, int columns, int rows, const CellText& plain, const CString& path,
@@ -74,6 +106,8 @@ public:
     /// The cell text without any of the marks, wherever they stand.
     CString GetItemText(int row, int column) const override;
     using CNewListCtrl3::GetItemText;
+    /// The lines of a cell as DrawItem draws them in the present layout.
+    std::vector<CMultiListLine> ShownCellLines(int row, int column);
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
     void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
@@ -129,6 +163,7 @@ public:
     bool WriteCsv(const CString& path, const CString& separator) const;
 };
 
-/// The text of a multi-line cell split at "\n" with every mark removed;
-/// a piece of up to two characters is joined to the one before it.
-std::vector<CString> SplitMultiListText(const CString& text);
+/// The text of a multi-line cell split at "\n" with every mark removed
+/// (and with \p escaped, "&lt;", "&gt;" and "&amp;" read back); a piece of
+/// up to two characters is joined to the one before it.
+std::vector<CString> SplitMultiListText(const CString& text, bool escaped = false);

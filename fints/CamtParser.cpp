@@ -76,6 +76,17 @@ CString CamtDatum(const XJsonValue& element)
     return TextEither(element, "Dt", "DtTm").Left(10);
 }
 
+/// The day of a date or time text ("2025-03-12", "2025-03-12T08:00:00");
+/// empty for a text that is none.
+CString Tag(const CString& text)
+{
+    CString tag = text;
+    tag.Trim();
+    tag = tag.Left(10);
+    CDatum d;
+    return d.ParseIso(tag) ? tag : CString();
+}
+
 /// The amount of a transaction of an entry (Amt from version 08 on,
 /// AmtDtls/TxAmt/Amt before); null when it has none.
 const XJsonValue* TransactionAmount(const XJsonValue& tx)
@@ -375,7 +386,11 @@ bool CamtParser::ReadDocument(std::string_view xml, const RecordSink& sink)
     const bool anders = CamtFrueher::LiestAnders(xml);
     int eintrag = 0;
     CString ns, root;
-    bool message = false, bericht = false, imBericht = false;
+    bool message = false, bericht = false, imBericht = false, imKopf = false;
+    // The day the bank booked a report's entries dated by their value date
+    // ("buchungstag"): the first of its period, as it holds what was booked
+    // from that day on, else the day it was made, else the message's.
+    CString nachricht, erstellt, von;
     while (reader.NextElement()) {
         const int depth = reader.Depth();
         if (depth == 0) {
@@ -393,21 +408,32 @@ bool CamtParser::ReadDocument(std::string_view xml, const RecordSink& sink)
         }
         if (depth == 2) {
             imBericht = bericht && reader.IsNamed("Rpt");
+            imKopf = bericht && reader.IsNamed("GrpHdr");
             if (imBericht) {
                 m_konten.emplace_back();
                 m_iban.Empty();
+                erstellt.Empty();
+                von.Empty();
             }
             continue;
         }
-        if (!imBericht || depth != 3)
+        if (depth != 3 || !(imBericht || imKopf))
             continue;
-        const bool acct = reader.IsNamed("Acct"), bal = !acct && reader.IsNamed("Bal");
-        if (!acct && !bal && !reader.IsNamed("Ntry"))
+        const bool kopf = imKopf && reader.IsNamed("CreDtTm");
+        const bool erstellung = imBericht && reader.IsNamed("CreDtTm");
+        const bool zeitraum = imBericht && reader.IsNamed("FrToDt");
+        const bool acct = imBericht && reader.IsNamed("Acct"), bal = imBericht && !acct && reader.IsNamed("Bal");
+        if (!acct && !bal && !kopf && !erstellung && !zeitraum && !(imBericht && reader.IsNamed("Ntry")))
             continue;
         XJsonValue element;
         reader.CountAnew();
         if (!reader.ReadElement(element))
             break;
+        if (kopf || erstellung || zeitraum) {
+            const CString tag = Tag(zeitraum ? TextEither(element, "FrDtTm", "FrDt") : element.ToString());
+            (kopf ? nachricht : erstellung ? erstellt : von) = tag;
+            continue;
+        }
         if (acct) {
             // An account without IBAN is named by its other id.
             m_iban = Text(element, "Id/IBAN");
@@ -421,6 +447,11 @@ bool CamtParser::ReadDocument(std::string_view xml, const RecordSink& sink)
             return false;
         if (!bal && made && anders)
             record.SetMemberInt("eintrag", eintrag);
+        if (!bal && made && record["valuta"].GetInt() != 0) {
+            const CString tag = !von.IsEmpty() ? von : !erstellt.IsEmpty() ? erstellt : nachricht;
+            if (!tag.IsEmpty())
+                record.SetMemberString("buchungstag", tag);
+        }
         if (!bal)
             ++eintrag;
         if (made && !sink(record))

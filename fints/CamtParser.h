@@ -42,7 +42,11 @@ public:
     /// earlier version may have read an entry of the document otherwise
     /// (CamtFrueher::LiestAnders), each entry record names its entry
     /// ("eintrag", as GetEntryPlaces counts it), so that it can be read so
-    /// again where a book needs it.
+    /// again where a book needs it. An entry dated by its value date
+    /// ("valuta") names the day the bank booked it as far as its report
+    /// tells ("buchungstag"): the first day of the report's period (FrToDt),
+    /// else the day the report was made (CreDtTm), else the day of the
+    /// message; none where neither tells one.
     bool ParseCamt052(const char* xml);
     /// The same, each record handed to \p sink as it is read instead of kept
     /// in m_records. On false the records handed on belong to a document

@@ -296,6 +296,8 @@ void CamtRecordToFinUmsatz(const XJsonValue& e, FinUmsatz& u)
     u.bookingCode = e["buchungcode"].GetInt();
     u.date = e["datum"].ToString();
     u.valuta = e["valuta"].GetInt() != 0;
+    if (u.valuta)
+        u.buchungstag.ParseIso(e["buchungstag"].ToString());
     u.credit = e["haben"].GetInt() != 0 ? 1 : 0;
     u.balance = e["saldo"].GetInt();
     u.kind = e["type"].ToString() == "umsatz" ? 2 : 1;

@@ -191,6 +191,7 @@ public:
             u.credit = r.m_credit;
             u.date = FormatDatum(r.m_date);
             u.valuta = r.m_valuta;
+            u.buchungstag = r.m_buchungstag;
             u.amount = r.m_amount;
             u.balance = r.m_balance;
             u.statementNumber = r.m_statementNumber;

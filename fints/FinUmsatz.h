@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Datum.h"
 #include "platform/CString.h"
 
 struct FinUmsatz {
@@ -16,8 +17,13 @@ struct FinUmsatz {
     CString date;                 ///< booking date text
     /// Dated by its value date: the statement named no booking date (an
     /// MT940 ":61:" without its entry date, a booked camt entry without
-    /// BookgDt). The day the bank booked it is not known.
+    /// BookgDt).
     bool valuta = false;
+    /// Of such a turnover, the day the bank booked it as its statement
+    /// tells: the day of an MT940 statement or a camt report, the first of
+    /// them where it spans several (see CMt940Parser::Parse, CamtParser);
+    /// unset where it tells none.
+    CDatum buchungstag;
     int32_t amount = 0;
     int32_t balance = 0;          ///< the balance, or the running balance
     int32_t statementNumber = 0;  ///< MT940 statement number; 0 for camt

@@ -120,6 +120,7 @@ void Mt940Satz::Clear()
     m_credit = 1;
     m_date.Clear();
     m_valuta = false;
+    m_buchungstag.Clear();
     m_amount = 0;
     m_balance = 0;
     m_statementNumber = 0;
@@ -869,6 +870,42 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         SetFehler(outOfRange ? FEHLER_BETRAG : fehler, value, m_fieldStart);
     };
 
+    // Of the statement (or its part from an intermediate opening balance)
+    // being read: where its turnovers begin among the records, and the day
+    // of its opening balance.
+    size_t auszugVon = 0;
+    CDatum eroeffnet;
+    // At its closing balance of day \p schluss: the day the bank booked
+    // each of its turnovers dated by its value date.
+    const auto buchungstage = [&](const CDatum& schluss) {
+        if (!schluss.IsSet())
+            return;
+        bool mehrereTage = false;
+        CDatum erster;
+        for (size_t i = auszugVon; i < records.size(); ++i) {
+            const Mt940Satz& r = records[i];
+            if (r.m_kind != Mt940Satz::KIND_UMSATZ || r.m_valuta || !r.m_date.IsSet())
+                continue;
+            mehrereTage = mehrereTage || r.m_date != schluss;
+            if (!erster.IsSet() || r.m_date < erster)
+                erster = r.m_date;
+        }
+        CDatum tag = schluss;
+        if (mehrereTage) {
+            if (eroeffnet.IsSet() && eroeffnet < schluss) {
+                CDatum danach = eroeffnet.GetClamped();
+                danach.AddDays(1);
+                if (danach < erster)
+                    erster = danach.GetClamped();
+            }
+            if (erster < tag)
+                tag = erster;
+        }
+        for (size_t i = auszugVon; i < records.size(); ++i)
+            if (records[i].m_kind == Mt940Satz::KIND_UMSATZ && records[i].m_valuta)
+                records[i].m_buchungstag = tag;
+    };
+
     // Where the field read last begins: a statement that ends without its
     // closing balance ends there.
     size_t letztesFeld = 0;
@@ -941,7 +978,12 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             if (ParseSaldo(value, current, &outOfRange)) {
                 if (!current.m_date.IsSet() || !IsCurrencyCode(current.m_currency))
                     SetFehler(FEHLER_SALDO, value, m_fieldStart);  // kept, but the statement is damaged
+                if (tag == 62)
+                    buchungstage(current.m_date);
+                else
+                    eroeffnet = current.m_date;
                 complete(Mt940Satz::KIND_SALDO);
+                auszugVon = records.size();
             } else {
                 current.Clear();
                 amountError(outOfRange, FEHLER_SALDO, value);

@@ -57,6 +57,7 @@ struct Mt940Satz {
     int m_credit;               // turnovers: 1 for C (RC), 0 for D (RD); balances keep 1
     CDatum m_date;              // balance date; turnover booking date, else value date
     bool m_valuta;              // a turnover dated by its value date: field 61 named no booking date
+    CDatum m_buchungstag;       // of such a turnover, the day its statement says it was booked (see Parse)
     int32_t m_amount;           // turnover, signed by its effect on the balance
     int32_t m_balance;          // the balance; for a turnover the running balance after it
     int m_statementNumber;      // field 28
@@ -110,7 +111,13 @@ public:
 
     /// Reads the statement in \p data into \p records (emptied first) and
     /// returns their number. A line longer than kMaxZeile is found before
-    /// anything is read: no record then.
+    /// anything is read: no record then. A turnover dated by its value date
+    /// gets the day the bank booked it as its statement tells: the day of
+    /// its closing balance, as a statement holds the bookings of its day
+    /// (its opening balance carries the day of the statement before); where
+    /// the booking dates of its other turnovers show it holds several days,
+    /// the first of them it may hold, the day after its opening balance's
+    /// (or its first booking date, where that is earlier).
     int Parse(const char* data, size_t size, std::vector<Mt940Satz>& records);
     /// As Parse, for a stream whose lines \p pruefung watched as it was read:
     /// all of it, or up to the end of the line that is too long.

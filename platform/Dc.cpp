@@ -672,19 +672,47 @@ QString ElideEnd(const QString& s, int width, const QFontMetrics& fm)
     return t + dots;
 }
 
+/// \p s shortened in its middle to fit \p width: its start and its end
+/// with "..." between them.
+QString ElideMiddle(const QString& s, int width, const QFontMetrics& fm)
+{
+    const QString dots = QStringLiteral("...");
+    QString head = s.left((s.size() + 1) / 2), tail = s.mid(head.size());
+    while ((!head.isEmpty() || !tail.isEmpty()) && fm.horizontalAdvance(head + dots + tail) > width) {
+        if (head.size() >= tail.size())
+            head.chop(1);
+        else
+            tail.remove(0, 1);
+    }
+    return head + dots + tail;
+}
+
+/// A path shortened as the system does it: the file name after the last
+/// separator ("\\" or "/") stays whole and the folders before it lose their
+/// end; where the name alone does not fit, the text loses its middle.
 QString ElidePath(const QString& s, int width, const QFontMetrics& fm)
 {
     if (fm.horizontalAdvance(s) <= width)
         return s;
-    const int cut = int(s.lastIndexOf(QLatin1Char('\\')));
-    if (cut <= 0)
-        return ElideEnd(s, width, fm);
-    const QString tail = s.mid(cut);
-    QString head = s.left(cut);
     const QString dots = QStringLiteral("...");
+    const int cut = int(std::max(s.lastIndexOf(QLatin1Char('\\')), s.lastIndexOf(QLatin1Char('/'))));
+    const QString tail = cut > 0 ? s.mid(cut) : QString();
+    if (cut <= 0 || fm.horizontalAdvance(dots + tail) > width)
+        return ElideMiddle(s, width, fm);
+    QString head = s.left(cut);
     while (!head.isEmpty() && fm.horizontalAdvance(head + dots + tail) > width)
         head.chop(1);
     return head + dots + tail;
+}
+
+/// One line of \p s as the ellipsis of \p format leaves it in \p width.
+QString ElideLine(const QString& s, int width, const QFontMetrics& fm, UINT format)
+{
+    if (format & DT_END_ELLIPSIS || format & DT_WORD_ELLIPSIS)
+        return ElideEnd(s, width, fm);
+    if (format & DT_PATH_ELLIPSIS)
+        return ElidePath(s, width, fm);
+    return s;
 }
 
 /// Breaks one paragraph at blanks so that each line fits \p width; a word
@@ -781,12 +809,8 @@ int DrawTextQt(DcState& s, const QString& input, RECT* rect, UINT format)
     if (lines.empty())
         lines.push_back(Line{});
 
-    for (Line& l : lines) {
-        if (format & DT_END_ELLIPSIS || format & DT_WORD_ELLIPSIS)
-            l.text = ElideEnd(l.text, width, fm);
-        else if (format & DT_PATH_ELLIPSIS)
-            l.text = ElidePath(l.text, width, fm);
-    }
+    for (Line& l : lines)
+        l.text = ElideLine(l.text, width, fm, format);
 
     const int textHeight = int(lines.size()) * lineHeight;
     if (format & DT_CALCRECT) {
@@ -845,6 +869,11 @@ int CDC::DrawText(const CString& str, LPRECT r, UINT nFormat)
 int CDC::DrawText(LPCTSTR s, int nCount, LPRECT r, UINT nFormat)
 {
     return DrawTextQt(*d, ToQt(s, nCount), r, nFormat);
+}
+
+CString CDC::GetEllipsisText(const CString& str, int width, UINT nFormat) const
+{
+    return FromQt(ElideLine(ToQt(str), width, QFontMetrics(DcFont(*d)), nFormat));
 }
 
 CSize CDC::GetTextExtent(const CString& str) const

@@ -159,6 +159,10 @@ public:
     int DrawText(LPCTSTR s, int nCount, LPRECT r, UINT nFormat);
     CSize GetTextExtent(const CString& str) const;
     CSize GetTextExtent(LPCTSTR s, int nCount) const;
+    /// What DrawText shows of \p str on one line \p width wide with the
+    /// ellipsis of \p nFormat (DT_END_ELLIPSIS, DT_WORD_ELLIPSIS or
+    /// DT_PATH_ELLIPSIS) in the selected font; \p str itself when it fits.
+    CString GetEllipsisText(const CString& str, int width, UINT nFormat) const;
     CSize GetOutputTextExtent(const CString& str) const { return GetTextExtent(str); }
     BOOL GetTextMetrics(LPTEXTMETRIC tm) const;
     int GetTextFace(CString& face) const;

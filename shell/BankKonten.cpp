@@ -10,6 +10,7 @@
 #include "banking/CsvImportDef.h"
 #include "banking/CsvKopf.h"
 #include "banking/CsvLayout.h"
+#include "banking/CsvVormerkung.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/MyArrays.h"
@@ -170,6 +171,45 @@ std::vector<int> NamensSpalten(const CTokenList& heads, const std::vector<bool>&
     return namen;
 }
 
+// The record the date and the currency are guessed from, as the import
+// reads records (a cell of several lines keeps the cells after it in their
+// columns): the first booked one with as many cells that read as dates as
+// any. A line the bank has not booked yet - its state says so, or its
+// booking date is empty or "offen" - shows its value date alone, which
+// would be taken for the booking date.
+void GuessRecord(const CsvImportDef& def, const CStringArray& lines, CTokenList& fields)
+{
+    const char trenner = CsvTrenner(def.m_feldtrenner);
+    CTokenList heads;
+    std::vector<int> status;
+    if (SplitCsvKopf(lines, def.m_kopfzeilen, def.m_feldtrenner, heads))
+        status = FindCsvStatusSpalten(heads, CsvFormat());
+    CCsvSatzLeser saetze(lines, trenner, def.m_kopfzeilen);
+    CString satz;
+    CTokenList zellen;
+    int beste = -1;
+    bool erster = true;
+    while (saetze.ReadSatz(satz)) {
+        SplitCsvZellen(satz, trenner, zellen);
+        const bool gebucht = !saetze.IsOffen() && !IsLeererSatz(zellen) && !IsVorgemerkt(zellen, status, CsvFormat());
+        // The first record stands, whatever it holds, where no other does.
+        if (!erster && !gebucht)
+            continue;
+        int daten = 0;
+        for (int i = 0; i < def.m_spaltenzahl; ++i) {
+            CString zelle = zellen.GetAt(i);
+            CDatum datum;
+            int kind = 0;
+            daten += ParseCsvDatum(zelle, datum, kind) ? 1 : 0;
+        }
+        if (erster || daten > beste) {
+            fields = zellen;
+            beste = gebucht ? daten : -1;
+        }
+        erster = false;
+    }
+}
+
 }  // namespace
 
 std::vector<int> GetCsvNamensSpalten(const CsvImportDef& def, const CStringArray& lines)
@@ -190,14 +230,8 @@ bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines)
         return false;
     CsvFormat& f = def.m_format;
     bool changed = false;
-    // The first record as the import reads it: a cell of several lines
-    // keeps the cells after it in their columns.
-    const char trenner = CsvTrenner(def.m_feldtrenner);
-    CCsvSatzLeser erster(lines, trenner, def.m_kopfzeilen);
-    CString satz;
-    erster.ReadSatz(satz);
     CTokenList fields;
-    SplitCsvZellen(satz, trenner, fields);
+    GuessRecord(def, lines, fields);
     for (int i = 0; i < def.m_spaltenzahl; ++i) {
         const CString field = fields.GetAt(i);
         CDatum datum;

@@ -56,7 +56,10 @@ bool HasRequiredCsvFields(const CsvFormat& format);
 std::vector<int> GetCsvNamensSpalten(const CsvImportDef& def, const CStringArray& lines);
 /// The columns of a freshly reset format found in the sample \p lines:
 /// the first column that reads as a date and the first holding a currency
-/// code in the first data line, then purpose, name, amount and a debit or
+/// code in the first data line that is booked - not marked pending by a
+/// state column (CsvVormerkung.h) - and holds as many dates as any (a
+/// pending line shows its value date alone, an empty or "offen" booking
+/// date before it), then purpose, name, amount and a debit or
 /// credit marker by the heading line's words (KopfArten; the amount a cell
 /// of "Betrag" or "Bedrag" that names no other amount). Of several cells
 /// for a field the one whose column holds values in the sample's records

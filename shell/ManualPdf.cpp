@@ -146,13 +146,20 @@ CString GetManualPdfFile()
         if (FileExists(shipped))
             return shipped;
     }
+    for (const CString& name : names) {
+        const CString shipped = GetShippedManualPdf(name);
+        if (FileExists(shipped))
+            return shipped;
+    }
+    return CString();
+}
+
+CString GetShippedManualPdf(const char* name)
+{
     // Run from the build tree, the program's files are the sources'; the
     // manual is what the build made. An installed program has its own.
     const CString built(TV_BUILD_MANUAL_DIR), source(TV_SOURCE_RESOURCES_DIR);
-    if (built.IsEmpty() || source.IsEmpty() || GetInstallFolder() != source + "/" || !RunsFromBuildTree())
-        return CString();
-    for (const CString& name : names)
-        if (FileExists(built + "/" + name))
-            return built + "/" + name;
-    return CString();
+    if (!built.IsEmpty() && !source.IsEmpty() && GetInstallFolder() == source + "/" && RunsFromBuildTree())
+        return built + "/" + name;
+    return GetInstallFile("manual/" + CString(name));
 }

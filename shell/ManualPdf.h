@@ -15,3 +15,7 @@ bool WriteManualPdf(const CManualText& manual, const CString& file);
 /// else the German one, from the program's files; in a program run from the
 /// build tree, the one the build made there. "" when there is none.
 CString GetManualPdfFile();
+/// Where the installation keeps the manual PDF \p name ("manual_de.pdf"):
+/// in its folder of shipped files, or, for a program run from the build
+/// tree, where the build made it.
+CString GetShippedManualPdf(const char* name);

@@ -86,6 +86,9 @@ BOOL COpenDlg::OnInitDialog()
     CNewDialog::OnInitDialog();
     if (m_list.SubclassDlgItem(IDC_OPEN_LIST, this)) {
         m_list.m_symbols = 0;
+        // A file's name and path are shown as they are, the path shortened in its middle.
+        m_list.m_escapedText = true;
+        m_list.m_pathColumn = 0;
         m_list.ModifyStyle(0, LVS_OWNERDRAWFIXED);
         InitReportListStyle(&m_list);
     }
@@ -125,13 +128,14 @@ void COpenDlg::Fill()
     for (int i = 0; i < recent.GetSize() && i < kShownRecent; ++i) {
         const CString& path = recent[i];
         const int64_t size = FileExists(path) ? GetFileSize(path) : -1;
+        const CString name = MarkupText(GetFileNamePart(path)), pfad = MarkupText(path);
         CString datei, geaendert;
         if (size >= 0) {
-            datei.Format("<blue>%s\n%s", GetFileNamePart(path).GetString(), path.GetString());
+            datei.Format("<blue>%s\n%s", name.GetString(), pfad.GetString());
             geaendert.Format("%s\n<gray>(%lu %s)", FormatDatum(ModificationDate(path)).GetString(), SizeInKb(size),
                              Str(139).GetString());
         } else {
-            datei.Format("<gray>%s\n<gray>%s", GetFileNamePart(path).GetString(), path.GetString());
+            datei.Format("<gray>%s\n<gray>%s", name.GetString(), pfad.GetString());
             geaendert = "-";
         }
         const int row = list->InsertItem(list->GetItemCount(), datei, size >= 0 ? 20 : -1);

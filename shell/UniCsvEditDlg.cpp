@@ -1,10 +1,12 @@
 #include "shell/UniCsvEditDlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "banking/CsvKopf.h"
 #include "banking/CsvLayout.h"
 #include "banking/CsvMuster.h"
+#include "banking/UmsatzImport.h"
 #include "controls/ColumnWnd.h"
 #include "controls/ImagelistButton.h"
 #include "dialogs/UniSymbolWaehlenDlg.h"
@@ -38,10 +40,13 @@ constexpr UINT kStatusNamenUnklar = 29175;  // "%s": the headings of the columns
 constexpr UINT kStatusVerloren = 29178;     // "%s": the assignments not kept from the sample before
 constexpr UINT kSpalteNr = 29177;           // "%d": a column without a heading
 constexpr UINT kMsgKeinMuster = 29114;
+constexpr UINT kMsgMusterMarke = 29359;   // "%s": why the sample chosen is not read (FormatGekuerzteMarke)
 constexpr UINT kMsgZuordnenFehlt = 29115;
 constexpr UINT kTrennerTexte = 29884;
 constexpr UINT kFeldTitel = 29900;
 constexpr UINT kSpaltenTitel = 29916;
+constexpr UINT kSpalteZahler = 29925;       // the payer's, the name's caption: "Auftraggeber"
+constexpr UINT kSpalteEmpfaenger = 29930;   // the payee's
 constexpr UINT kDatumsformate = 29932;
 constexpr UINT kZeichensatzTexte = 29940;
 constexpr UINT kSaldoPositionen = 29948;
@@ -211,6 +216,9 @@ void CUniCsvEditDlg::ShowStatus(const CStringArray* gelesen)
         text += "<br>" + note;
     }
     SetDlgItemText(IDC_CSVE_STATUS, "<big>" + text);
+    // Notes on names not told and assignments dropped make it long: all
+    // of it is read, the buttons below it.
+    FitTextHeight(IDC_CSVE_STATUS);
 }
 
 CString CUniCsvEditDlg::GetMusterLesePfad() const
@@ -258,6 +266,14 @@ void CUniCsvEditDlg::OnChooseFile()
     CString name, path;
     if (!ChooseOpenFile(filter, GetAuszugOrdner(m_importDatei), name, path))
         return;
+    // A sample that lost the last bytes of its UTF-8 mark would be set up
+    // as Windows-1252, its letters read as two each: not taken.
+    if (const size_t marke = ReadGekuerzteUtf8Marke(path)) {
+        CString html;
+        FormatStringId(html, kMsgMusterMarke, FormatGekuerzteMarke(marke).GetString());
+        ShowHtmlMessage(html, MB_ICONWARNING);
+        return;
+    }
     CString base = GetFileNamePart(path);
     const int dot = base.Find('.');
     if (dot >= 0)
@@ -549,25 +565,25 @@ void CUniCsvColSelectDlg::FillList(int kopfzeilen)
     m_list.SetColumnWidthsByChars(-1, counts.data());
 }
 
-int CUniCsvColSelectDlg::GetNamensPartner() const
+bool CUniCsvColSelectDlg::GetNamensRollen(int& zahler, int& empfaenger) const
 {
+    zahler = empfaenger = -1;
     CTokenList kopf;
     if (!SplitCsvKopf(m_lines, m_kopfzeilen, m_feldtrenner, kopf))
-        return -1;
-    const int name = m_format.GetSpalte(CsvFormat::SLOT_NAME);
-    int zahler = -1, empfaenger = -1;
-    if (FindGegenpartei(kopf, nullptr, name, zahler, empfaenger) != Gegenpartei::Paar)
-        return -1;
-    return zahler == name ? empfaenger : zahler;
+        return false;
+    return FindGegenpartei(kopf, nullptr, m_format.GetSpalte(CsvFormat::SLOT_NAME), zahler, empfaenger) ==
+           Gegenpartei::Paar;
 }
 
 void CUniCsvColSelectDlg::ShowCaptions()
 {
     const int columns = m_list.GetColumnCount();
-    const int partner = GetNamensPartner() + 1;
+    int zahler = -1, empfaenger = -1;
+    const bool rollen = GetNamensRollen(zahler, empfaenger);
+    const int name = m_format.GetSpalte(CsvFormat::SLOT_NAME);
+    const int partner = rollen ? (zahler == name ? empfaenger : zahler) + 1 : 0;
     for (int c = 0; c < columns && c < CColumnListCtrl::kMaxColumns; ++c)
-        m_list.m_marks[c] = c == 0 ? 6 : c == partner ? ColumnKind(m_format, m_format.GetSpalte(CsvFormat::SLOT_NAME))
-                                                      : ColumnKind(m_format, c - 1);
+        m_list.m_marks[c] = c == 0 ? 6 : c == partner ? ColumnKind(m_format, name) : ColumnKind(m_format, c - 1);
     if (m_captions) {
         m_captions->SetColumnCount(columns);
         for (int c = 0; c < columns; ++c)
@@ -578,10 +594,14 @@ void CUniCsvColSelectDlg::ShowCaptions()
             if (c >= 1 && c < columns && c < CColumnWnd::kMaxColumns)
                 m_captions->m_texts[c] = "<b>" + LoadStringId(kSpaltenTitel + UINT(slot));
         }
-        // A payer's and a payee's column: the name is read from both.
-        const int partner = GetNamensPartner() + 1;
-        if (partner >= 1 && partner < columns && partner < CColumnWnd::kMaxColumns)
-            m_captions->m_texts[partner] = "<b>" + LoadStringId(kSpaltenTitel + UINT(CsvFormat::SLOT_NAME));
+        // A payer's and a payee's column: the name is read from both, each
+        // headed by whose name it holds.
+        if (rollen) {
+            const std::pair<int, UINT> titel[] = {{zahler, kSpalteZahler}, {empfaenger, kSpalteEmpfaenger}};
+            for (const auto& [spalte, text] : titel)
+                if (spalte + 1 < columns && spalte + 1 < CColumnWnd::kMaxColumns)
+                    m_captions->m_texts[spalte + 1] = "<b>" + LoadStringId(text);
+        }
         m_captions->Invalidate();
     }
     m_list.Invalidate();

@@ -111,13 +111,14 @@ public:
     /// cells split as the import splits them and its number that of the
     /// line where it begins (the row's item data: that line's index).
     void FillList(int kopfzeilen);
-    /// The captions over the columns, and their kinds; over the payer's or
-    /// the payee's column beside the name's (GetNamensPartner) the name's.
+    /// The captions over the columns, and their kinds; the payer's and the
+    /// payee's column beside the name's (GetNamensRollen) are both of the
+    /// name's kind, each headed by its role.
     void ShowCaptions();
     /// Where the sample's heading names a payer and a payee in two columns,
-    /// one of them the name's: the other one, whose names the import reads
-    /// for the lines of the other direction; -1 when none.
-    int GetNamensPartner() const;
+    /// one of them the name's, whose names the import reads for the lines
+    /// of either direction: their columns. False, both -1, when none.
+    bool GetNamensRollen(int& zahler, int& empfaenger) const;
     CColumnListCtrl& GetList() { return m_list; }
 
     CString m_musterDatei;       ///< the copy's name, shown in the top line

@@ -189,6 +189,22 @@ bool IsSharedFileSystem(long type)
     return false;
 }
 
+/// The notes file that stands in the notes folder \p dir, opened with
+/// \p access, when it is a file: what stands in its place is never opened
+/// (a FIFO would hold the program until another one writes to it, a device
+/// may act on being opened), and should it be put there meanwhile, the
+/// open does not wait for it. -1 otherwise.
+int OpenNotesFileIn(int dir, int access)
+{
+    struct stat st {};
+    if (::fstatat(dir, "AutoBackupNotes", &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const int fd = ::openat(dir, "AutoBackupNotes", access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 /// The file of this computer's own notes of the backup records its programs
 /// began, open under its lock: in a folder that this computer alone sees
 /// and that a restart keeps, $TARVELIO_LOCAL_DIR or else
@@ -223,9 +239,9 @@ int OpenOwnNotes(bool create)
         if (fd >= 0)
             ::fsync(dir);
         else if (errno == EEXIST)
-            fd = ::openat(dir, "AutoBackupNotes", O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+            fd = OpenNotesFileIn(dir, O_RDWR);
     } else if (trusted) {
-        fd = ::openat(dir, "AutoBackupNotes", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd = OpenNotesFileIn(dir, O_RDONLY);
     }
     ::close(dir);
     if (fd < 0)
@@ -485,9 +501,16 @@ public:
     SlotLock(CStammdaten& settings, bool create)
     {
         const std::string path = ToFsPath(GetFolderPart(settings.GetIniPath()) + "AutoBackup.lock").string();
-        m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+        // Never waited for: a FIFO in its place would block the open.
+        m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0), 0600);
         if (m_fd < 0 && !create)
-            m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        // Only a file holds locks; anything else there is as no lock file.
+        struct stat st;
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
     ~SlotLock()
     {

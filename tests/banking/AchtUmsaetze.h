@@ -155,7 +155,8 @@ inline std::string AchtMt940(const std::vector<AchtUmsatz>& umsaetze, const Acht
 }
 
 /// A camt.052 document of account DE02100999010001234567 holding
-/// \p umsaetze as entries, texts and references in capitals where \p gross.
+/// \p umsaetze as entries, texts and references in capitals where \p gross,
+/// made on 7 March as a bank makes it, after the last of them.
 inline std::string AchtCamt(const std::vector<AchtUmsatz>& umsaetze, bool gross = false)
 {
     const auto text = [gross](const std::string& t) {
@@ -169,7 +170,7 @@ inline std::string AchtCamt(const std::vector<AchtUmsatz>& umsaetze, bool gross 
     };
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                     "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"><BkToCstmrAcctRpt>"
-                    "<GrpHdr><MsgId>052-8</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id><IBAN>DE02100999010001234567</IBAN>"
+                    "<GrpHdr><MsgId>052-8</MsgId><CreDtTm>2025-03-07T18:00:00+01:00</CreDtTm></GrpHdr><Rpt><Id>1</Id><Acct><Id><IBAN>DE02100999010001234567</IBAN>"
                     "</Id></Acct>\n<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">10000.00</Amt>"
                     "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2025-03-02</Dt></Dt></Bal>\n";
     for (const AchtUmsatz& u : umsaetze) {

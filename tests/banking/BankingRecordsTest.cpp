@@ -460,6 +460,91 @@ TEST(BankingItemRecord, DefaultsAndSepaBlock)
     EXPECT_EQ(Bytes(mit).size() - Bytes(ohne).size(), sepaBlock);
 }
 
+// A FinTS turnover dated by its value date notes the day its statement
+// says the bank booked it as days from that date in flag bits no version
+// used before (6, 7, 11 to 15), so that the stored form stays as it was
+// and a line stored before, with none of them set, notes nothing. Noted
+// so, a turnover counts as sent again by fewer fetches, never by more: a
+// day too far after its value date is noted as the last that can be, one
+// too far before as not known. What else writes the flag word keeps it.
+TEST(BankingItemRecord, TheDayATurnoverDatedByItsValueDateWasBookedLivesInSpareFlags)
+{
+    using B = CBankingItem::Buchungstag;
+    struct Case {
+        const char* what;
+        CDatum valuta, gebucht;
+        B art;
+        CDatum gelesen;
+    };
+    const Case kCases[] = {
+        {"booked on its value date", CDatum(12, 3, 2025), CDatum(12, 3, 2025), B::Bekannt, CDatum(12, 3, 2025)},
+        {"booked the Friday before", CDatum(17, 3, 2025), CDatum(14, 3, 2025), B::Bekannt, CDatum(14, 3, 2025)},
+        {"booked after its value date, over the turn of the year", CDatum(30, 12, 2024), CDatum(2, 1, 2025),
+         B::Bekannt, CDatum(2, 1, 2025)},
+        {"booked 62 days after", CDatum(1, 1, 2025), CDatum(4, 3, 2025), B::Bekannt, CDatum(4, 3, 2025)},
+        {"booked 63 days after: noted 62 after", CDatum(1, 1, 2025), CDatum(5, 3, 2025), B::Bekannt,
+         CDatum(4, 3, 2025)},
+        {"booked a year after: noted 62 after", CDatum(1, 1, 2025), CDatum(1, 1, 2026), B::Bekannt,
+         CDatum(4, 3, 2025)},
+        {"booked 63 days before", CDatum(5, 3, 2025), CDatum(1, 1, 2025), B::Bekannt, CDatum(1, 1, 2025)},
+        {"booked 64 days before: not known", CDatum(6, 3, 2025), CDatum(1, 1, 2025), B::Unbekannt, CDatum()},
+        {"no day given: not known", CDatum(5, 3, 2025), CDatum(), B::Unbekannt, CDatum()},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CBankingItem t = FullItem(true);
+        t.m_datum = c.valuta;
+        const std::string vorher = Bytes(t);
+        t.SetBuchungstag(c.gebucht);
+        EXPECT_TRUE(t.GetFlag(CBankingItem::FLAG_VALUTA));
+        // The stored form keeps its size; only the flag word differs, and
+        // there only bit 3 and the seven spare bits.
+        const std::string nachher = Bytes(t);
+        ASSERT_EQ(nachher.size(), vorher.size());
+        for (int i = 0; i < 16; ++i) {
+            const bool frei = i == 3 || std::count(std::begin(CBankingItem::kBuchungstagBits),
+                                                   std::end(CBankingItem::kBuchungstagBits), i) > 0;
+            if (!frei)
+                EXPECT_EQ(t.GetFlag(i), FullItem(true).GetFlag(i)) << i;
+        }
+        size_t anders = 0;
+        for (size_t i = 0; i < vorher.size(); ++i)
+            anders += vorher[i] != nachher[i];
+        EXPECT_LE(anders, 2u);
+        // Read back, and after what the pages and fetches do to the flag
+        // word of a stored line: its SEPA fields read, booked, its marks of
+        // a run changed.
+        CBankingItem gelesen = ReadBack<CBankingItem>(nachher);
+        gelesen.m_verwendung = "SVWZ+Strom";
+        gelesen.ParseSepaFields();
+        gelesen.SetGebucht(true);
+        gelesen.SetNeu(false);
+        gelesen.SetFlag(CBankingItem::FLAG_UNGEMELDET, true);
+        gelesen.SetFlag(CBankingItem::FLAG_NEU_VORHER, true);
+        gelesen = ReadBack<CBankingItem>(Bytes(gelesen));
+        CDatum tag;
+        EXPECT_EQ(gelesen.GetBuchungstag(tag), c.art);
+        if (c.art == B::Bekannt)
+            EXPECT_EQ(tag, c.gelesen);
+        gelesen.ClearBuchungstag();
+        EXPECT_EQ(gelesen.GetBuchungstag(tag), B::Ohne);
+        EXPECT_FALSE(gelesen.GetFlag(CBankingItem::FLAG_VALUTA));
+        EXPECT_TRUE(gelesen.IsGebucht() && gelesen.IsSepaGeparst() && gelesen.GetFlag(CBankingItem::FLAG_UNGEMELDET));
+    }
+    // Stored before the day was noted: the mark of its value date alone,
+    // as the version before this one stored it, or none.
+    CBankingItem alt = FullItem(false);
+    for (const int bit : CBankingItem::kBuchungstagBits)
+        alt.SetFlag(bit, false);
+    CDatum tag;
+    EXPECT_EQ(ReadBack<CBankingItem>(Bytes(alt)).GetBuchungstag(tag), B::Ohne);
+    alt.SetFlag(CBankingItem::FLAG_VALUTA, false);
+    EXPECT_EQ(ReadBack<CBankingItem>(Bytes(alt)).GetBuchungstag(tag), B::Ohne);
+    // The spare bits without the mark of a value date note nothing.
+    alt.SetFlag(CBankingItem::kBuchungstagBits[1], true);
+    EXPECT_EQ(ReadBack<CBankingItem>(Bytes(alt)).GetBuchungstag(tag), B::Ohne);
+}
+
 TEST(RegelRecord, OlderRecordWithoutTailBlocks)
 {
     // Written by an older program: flag bits 6 and 7 clear, nothing after

@@ -704,6 +704,53 @@ TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
     EXPECT_EQ(line, "M\xFCller");
 }
 
+// What is left of a UTF-8 byte-order mark cut short at a file's beginning
+// is told, by the count or by the lines alike, and of the file unread: EF
+// BB without BF, EF without BB, followed by what no character of UTF-8
+// goes on with. A whole mark, a character of UTF-8 and a file in
+// Windows-1252 beginning otherwise are none.
+TEST_F(CsvFiles, AUtf8MarkCutShortIsTold)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t gekuerzt;
+    };
+    const Case kCases[] = {
+        {"EF BB before the heading", "\xEF\xBB" "Datum;Betrag;Name\r\n", 2},
+        {"EF before the heading", "\xEF" "Datum;Betrag;Name\r\n", 1},
+        {"EF BB before a quote", "\xEF\xBB\"Datum\";\"Betrag\"\r\n", 2},
+        {"EF BB before a letter of UTF-8", "\xEF\xBB\xC3\x9C" "berweisung\r\n", 2},
+        {"EF BB alone", "\xEF\xBB", 2},
+        {"EF alone", "\xEF", 1},
+        {"the whole mark", "\xEF\xBB\xBF" "Datum;Betrag\r\n", 0},
+        {"a character of UTF-8 (U+FFFD)", "\xEF\xBF\xBD;Betrag\r\n", 0},
+        {"a character of UTF-8 (U+FEC9)", "\xEF\xBB\x89;Betrag\r\n", 0},
+        {"Windows-1252", "M\xFCller;Betrag\r\n", 0},
+        {"the mark of UTF-16", std::string("\xFF\xFE" "D\0a\0", 6), 0},
+        {"empty", "", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GekuerzteUtf8Marke(c.bytes), c.gekuerzt);
+        const CString path = WriteFile("marke.csv", c.bytes);
+        EXPECT_EQ(ReadGekuerzteUtf8Marke(path), c.gekuerzt);
+        for (const bool zaehlen : {true, false}) {
+            CTextZeilenLeser leser;
+            ASSERT_TRUE(leser.Open(path, CsvImportDef::ZEICHENSATZ_ANSI));
+            if (zaehlen) {
+                leser.CountZeilen(INT64_MAX);
+                EXPECT_EQ(leser.GetGekuerzteMarke(), c.gekuerzt);
+            }
+            CString line;
+            while (leser.ReadLine(line)) {
+            }
+            EXPECT_EQ(leser.GetGekuerzteMarke(), c.gekuerzt);
+            EXPECT_TRUE(leser.IsUnveraendert());
+        }
+    }
+}
+
 // The lines read again after a rewind, the same in a pass of their own; a
 // pass that counts records reads their bytes as they stand, and the count
 // of lines tells whether a quote stands among them.

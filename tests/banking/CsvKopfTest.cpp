@@ -707,7 +707,25 @@ protected:
                 for (size_t b = a + 1; b < bank.kopf.size() && b < kopf.size(); ++b)
                     if (m == Umbenannt(bank, kopf, int(a), int(b)))
                         return true;
-        return false;
+        return m == SpalteFehlt(bank, kopf);
+    }
+
+    /// The message of a file whose heading \p kopf (and lines) ends before
+    /// a column \p bank's account reads a transaction's field from; "" when
+    /// it does not.
+    static CString SpalteFehlt(const Bank& bank, const Zellen& kopf)
+    {
+        std::pair<int, int> fehlt{-1, -1};   // column, slot
+        for (const auto& [slot, spalte] : bank.spalten)
+            if (slot != CsvFormat::SLOT_SALDO && spalte >= int(kopf.size()) && (fehlt.first < 0 || spalte < fehlt.first))
+                fehlt = {spalte, slot};
+        if (fehlt.first < 0)
+            return CString();
+        CString feld, grund, want;
+        LoadStringTranslated(feld, 29900 + UINT(fehlt.second));
+        FormatStringId(grund, 29179, fehlt.first + 1, feld.GetString(), int(kopf.size()));
+        FormatStringId(want, 29962, grund);
+        return want;
     }
 
     /// The message of a file refused for a heading \p kopf that renames the
@@ -1183,7 +1201,13 @@ TEST_F(CsvSpaltenTauschTest, WithoutItsSampleAnAccountRefusesAnotherBanksExportN
             CString grund, want;
             FormatStringId(grund, 29106, int(andere.vorspann.size() + 2));
             FormatStringId(want, 29962, grund);
-            EXPECT_EQ(m_messages, std::vector<CString>{want});
+            // Or the other bank's export has fewer columns than the account
+            // reads, which says so: its lines would lack a field.
+            ASSERT_EQ(m_messages.size(), 1u);
+            if (m_messages[0] != want) {
+                EXPECT_GE(m_messages[0].Find("fehlt in dieser Datei"), 0) << m_messages[0].str();
+                EXPECT_LT(andere.kopf.size(), bank.kopf.size());
+            }
             EXPECT_TRUE(Stored(konto).empty());
         }
     }
@@ -1973,6 +1997,9 @@ TEST(CsvKopfArten, NameCellsTellWhoPaysAndWhoIsPaid)
         {"Payee", E},
         {"Recipient", E},
         {"Beneficiary", E},
+        {"From", Z},
+        {"To", E},
+        {"Paid to", E},
         {"Beguenstigter/Zahlungspflichtiger", Z | E},
         {"Auftraggeber / Beg\xFCnstigter", Z | E},
         {"Empf\xE4nger/Zahlungspflichtiger", Z | E},
@@ -2278,4 +2305,306 @@ TEST_F(CsvSpaltenTauschTest, APendingLineIsNeverStoredAsBooked)
         EXPECT_EQ(m_messages.size(), 1u);
         EXPECT_TRUE(Stored(tausch).empty());
     }
+}
+
+namespace csvkopftest {
+
+/// The online broker's bank's export with its pending line first, as the
+/// bank writes it: "offen" where the booking date will stand.
+Bank MitOffenerZeile()
+{
+    Bank bank = kBanken[6];
+    bank.name = "online broker's bank with a pending line";
+    bank.umsaetze.insert(bank.umsaetze.begin(),
+                         {"offen", "05.03.2025", "Lastschrift / Belastung", "Kiosk am Markt Zeitung", "-2,80", ""});
+    return bank;
+}
+
+/// A heading a bank appends after its last column, and what its cells hold
+/// in a line of \p bank (\p umsatz: the line's cells).
+struct Anhang {
+    const char* kopf;
+    std::string (*zelle)(const Bank& bank, const Zellen& umsatz);
+};
+
+/// Whether two heading cells are written alike, blanks and letter case aside.
+bool GleicheKopfzelle(const std::string& a, const std::string& b)
+{
+    const auto ohne = [](std::string z) {
+        std::erase(z, ' ');
+        std::transform(z.begin(), z.end(), z.begin(), [](char c) { return char(std::tolower(c)); });
+        return z;
+    };
+    return ohne(a) == ohne(b);
+}
+
+std::string DatumDerZeile(const Bank& bank, const Zellen& umsatz)
+{
+    return umsatz[size_t(Spalte(bank, CsvFormat::SLOT_DATUM))];
+}
+
+std::string BetragDerZeile(const Bank& bank, const Zellen& umsatz)
+{
+    return umsatz[size_t(BetragSpalte(bank))];
+}
+
+const Anhang kAnhaenge[] = {
+    {"Verwendungszweck 2", [](const Bank&, const Zellen&) -> std::string { return "Kundennr. 4711"; }},
+    {"Abweichender Empf\xE4nger", [](const Bank&, const Zellen&) -> std::string { return "Stadtwerke Netz GmbH"; }},
+    {"IBAN Zahlungsbeteiligter", [](const Bank&, const Zellen&) -> std::string { return "DE02100100100006820101"; }},
+    {"Buchungstext", [](const Bank&, const Zellen&) -> std::string { return "FOLGELASTSCHRIFT"; }},
+    {"Saldo nach Buchung", BetragDerZeile},
+    {"Belegdatum", DatumDerZeile},
+    {"Datum", DatumDerZeile},
+    {"Betrag", BetragDerZeile},
+    {"Umsatz", BetragDerZeile},
+    {"IBAN", [](const Bank&, const Zellen&) -> std::string { return "DE44500105175407324931"; }},
+    {"W\xE4hrung", [](const Bank&, const Zellen&) -> std::string { return "EUR"; }},
+    {"Verwendungszweck", [](const Bank&, const Zellen&) -> std::string { return "Abschlag"; }},
+    {"Wertstellung", DatumDerZeile},
+    {"Valuta", DatumDerZeile},
+    {"Name", [](const Bank&, const Zellen&) -> std::string { return "Erika Mustermann"; }},
+    {"Soll", BetragDerZeile},
+    {"Haben", BetragDerZeile},
+    {"BIC", [](const Bank&, const Zellen&) -> std::string { return "PBNKDEFFXXX"; }},
+};
+
+}  // namespace csvkopftest
+
+// A column a bank appends after the last one, each read column keeping its
+// sample's name and place: no reason to refuse the file, whatever the new
+// column is headed, also with a word of a read field ("Buchungstext", a
+// second "Betrag", "Datum"). Every layout, and the online broker's bank's
+// with its pending line first, reads the same transactions as without it.
+TEST_F(CsvSpaltenTauschTest, AColumnAppendedAfterTheLastIsReadAsWithoutIt)
+{
+    const DatenDateiOffen offen;
+    int n = 0, versucht = 0, gelesen = 0;
+    std::vector<Bank> banken = AlleBanken();
+    banken.push_back(MitOffenerZeile());
+    for (const Bank& bank : banken) {
+        SCOPED_TRACE(bank.name);
+        const CString muster = CString("anhang") + CString(std::to_string(n++).c_str()) + ".def";
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
+        const KontoDesFalls faelle(WieEingerichtet(original));   // as set up, before its import
+        ASSERT_TRUE(Run(original, Sample(bank)));
+        const std::vector<std::string> want = Gelesen(original);
+        const std::vector<CString> meldungen = m_messages;
+        for (const Anhang& a : kAnhaenge) {
+            SCOPED_TRACE(a.kopf);
+            Zellen kopf = bank.kopf;
+            kopf.emplace_back(a.kopf);
+            std::vector<Zellen> umsaetze;
+            for (const Zellen& z : bank.umsaetze) {
+                umsaetze.push_back(z);
+                umsaetze.back().push_back(a.zelle(bank, z));
+            }
+            ++versucht;
+            KontoDesFalls fall(faelle.konto, false);
+            CBankingKonto& konto = fall.konto;
+            const bool ok = Run(konto, Export(bank, bank.vorspann, kopf, umsaetze));
+            gelesen += ok;
+            EXPECT_TRUE(ok) << (m_messages.empty() ? "" : m_messages[0].str());
+            EXPECT_EQ(Gelesen(konto), want);
+            EXPECT_EQ(m_messages, meldungen);
+        }
+    }
+    printf("%d columns appended: %d read, %d refused\n", versucht, gelesen, versucht - gelesen);
+    EXPECT_EQ(versucht, int(banken.size() * std::size(kAnhaenge)));
+}
+
+namespace csvkopftest {
+
+
+/// Two columns of one kind exchanged, each headed with a word of what it
+/// holds now: over the first the word of the second's field.
+struct Benennung {
+    const char* ueberErste;
+    const char* ueberZweite;
+};
+
+/// The booking date and the value date, German and English.
+const Benennung kDatumsNamen[] = {
+    {"Wertstellung", "Buchungstag"}, {"Valuta", "Buchungstag"}, {"Value date", "Booking date"},
+    {"Valutadatum", "Buchungsdatum"}, {"Valuation date", "Posting date"},
+};
+/// The purpose and the kind of booking.
+const Benennung kTextNamen[] = {
+    {"Verwendungszweck", "Umsatzart"}, {"Payment reference", "Transaction type"}, {"Buchungsdetails", "Vorgang"},
+};
+
+}  // namespace csvkopftest
+
+// The booking and the value date exchanged, and the booking text and the
+// purpose, each headed with a word of what it holds now, in every layout
+// that holds both (read or not, one of them read): the read column's cell
+// names a field the sample held in the other column. Refused, naming the
+// read column and the other, with nothing stored; so too in the online
+// broker's bank's export whose first line is pending.
+TEST_F(CsvSpaltenTauschTest, DatesOrTextsExchangedAndHeadedForWhatTheyHoldAreRefusedNamingTheColumn)
+{
+    const DatenDateiOffen offen;
+    std::vector<Bank> banken = AlleBanken();
+    banken.push_back(MitOffenerZeile());
+    int n = 0, versucht = 0, abgelehnt = 0;
+    for (const Bank& bank : banken) {
+        SCOPED_TRACE(bank.name);
+        const CString muster = CString("tauschname") + CString(std::to_string(n++).c_str()) + ".def";
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        const KontoDesFalls faelle(WieEingerichtet(erstes.konto));
+        struct Paar {
+            int a, b;   // exchanged; the first read
+            const Benennung* namen;
+            size_t anzahl;
+        };
+        std::vector<Paar> paare;
+        const int datum = Spalte(bank, CsvFormat::SLOT_DATUM);
+        for (int b = 0; b < int(bank.kopf.size()); ++b)
+            if (b != datum && Sorte(Feld(bank, b)) == 'D' && Feld(bank, b) != FeldVon(bank, datum))
+                paare.push_back({datum, b, kDatumsNamen, std::size(kDatumsNamen)});
+        for (int t = 0; t < int(bank.kopf.size()); ++t)
+            for (int p = 0; p < int(bank.kopf.size()); ++p)
+                if (FeldVon(bank, t) == 'T' && FeldVon(bank, p) == 'P' &&
+                    (SlotVon(bank, t) >= 0 || SlotVon(bank, p) >= 0))
+                    paare.push_back({SlotVon(bank, t) >= 0 ? t : p, SlotVon(bank, t) >= 0 ? p : t, kTextNamen,
+                                     std::size(kTextNamen)});
+        for (const Paar& paar : paare) {
+            std::vector<Zellen> umsaetze;
+            for (const Zellen& z : bank.umsaetze)
+                umsaetze.push_back(Getauscht(z, paar.a, paar.b));
+            for (size_t i = 0; i < paar.anzahl; ++i) {
+                // Over the date's (the booking text's) place the word of the
+                // other; over the purpose's place the purpose's word.
+                const bool erstesIstDatumOderText = paar.namen == kDatumsNamen ? FeldVon(bank, paar.a) == 'b'
+                                                                               : FeldVon(bank, paar.a) == 'T';
+                const char* ueberA = erstesIstDatumOderText ? paar.namen[i].ueberErste : paar.namen[i].ueberZweite;
+                const char* ueberB = erstesIstDatumOderText ? paar.namen[i].ueberZweite : paar.namen[i].ueberErste;
+                SCOPED_TRACE(bank.kopf[size_t(paar.a)] + " <> " + bank.kopf[size_t(paar.b)] + ": " + ueberA + " | " +
+                             ueberB);
+                Zellen kopf = bank.kopf;
+                kopf[size_t(paar.a)] = ueberA;
+                kopf[size_t(paar.b)] = ueberB;
+                ++versucht;
+                KontoDesFalls fall(faelle.konto, false);
+                CBankingKonto& konto = fall.konto;
+                const bool ok = Run(konto, Export(bank, bank.vorspann, kopf, umsaetze));
+                abgelehnt += !ok;
+                EXPECT_FALSE(ok);
+                EXPECT_TRUE(Gelesen(konto).empty());
+                const std::vector<CString> nennen = {Verschoben(bank, kopf, paar.a, paar.b),
+                                                     Verschoben(bank, kopf, paar.b, paar.a)};
+                ASSERT_EQ(m_messages.size(), 1u);
+                EXPECT_NE(std::find(nennen.begin(), nennen.end(), m_messages[0]), nennen.end()) << m_messages[0].str();
+            }
+        }
+    }
+    printf("%d dates or texts exchanged and headed for what they hold: %d refused\n", versucht, abgelehnt);
+    EXPECT_GT(versucht, 100);
+}
+
+// A column put between the others, with each heading of the appended
+// ones, and each column removed, in every layout: read or refused as
+// before columns appended at the end were read. A column moved by one put
+// before it is no appended one, even where it ends up beyond the sample's
+// last: refused where a read column moved, and where a moved one holds a
+// read field's heading or name; read where only columns the account does
+// not read moved. The one exception: a column headed as the sample's last
+// one, put right before it, is in the heading what that column appended
+// once more is ("W\xE4hrung;W\xE4hrung"), and reads as that. A removed
+// column is refused where a read one moved; the last read column removed
+// is read as before, without it (its field empty).
+TEST_F(CsvSpaltenTauschTest, AColumnPutBetweenOrRemovedIsReadOrRefusedAsBefore)
+{
+    const DatenDateiOffen offen;
+    int n = 0, eingefuegt = 0, eingefuegtGelesen = 0, entfernt = 0, entferntGelesen = 0, wieAngehaengt = 0,
+        ohneLetzte = 0, fehltGenannt = 0;
+    for (const Bank& bank : AlleBanken()) {
+        SCOPED_TRACE(bank.name);
+        const CString muster = CString("mitte") + CString(std::to_string(n++).c_str()) + ".def";
+        KontoDesFalls erstes(Einrichten(bank, muster));
+        CBankingKonto& original = erstes.konto;
+        const KontoDesFalls faelle(WieEingerichtet(original));
+        ASSERT_TRUE(Run(original, Sample(bank)));
+        const std::vector<std::string> want = Gelesen(original);
+        int letzte = 0;   // the last column the account reads
+        for (const auto& [slot, spalte] : bank.spalten)
+            letzte = std::max(letzte, spalte);
+        // Whether the file \p kopf, \p umsaetze is read; refused, it
+        // stores nothing, read as the sample is (\p wieMuster).
+        const auto lesen = [&](const Zellen& kopf, const std::vector<Zellen>& umsaetze, bool wieMuster) {
+            KontoDesFalls fall(faelle.konto, false);
+            const bool ok = Run(fall.konto, Export(bank, bank.vorspann, kopf, umsaetze));
+            if (!ok) {
+                EXPECT_TRUE(Gelesen(fall.konto).empty());
+                EXPECT_EQ(m_messages.size(), 1u);
+            } else if (wieMuster) {
+                EXPECT_EQ(Gelesen(fall.konto), want);
+            }
+            return ok;
+        };
+        for (int pos = 1; pos < int(bank.kopf.size()); ++pos) {
+            for (const Anhang& a : kAnhaenge) {
+                SCOPED_TRACE(std::string(a.kopf) + " before column " + std::to_string(pos + 1));
+                Zellen kopf = bank.kopf;
+                kopf.insert(kopf.begin() + pos, a.kopf);
+                std::vector<Zellen> umsaetze;
+                for (const Zellen& z : bank.umsaetze) {
+                    umsaetze.push_back(z);
+                    umsaetze.back().insert(umsaetze.back().begin() + pos, a.zelle(bank, z));
+                }
+                const bool angehaengt =
+                    pos == int(bank.kopf.size()) - 1 && GleicheKopfzelle(a.kopf, bank.kopf.back());
+                const bool ok = lesen(kopf, umsaetze, true);
+                ++eingefuegt;
+                eingefuegtGelesen += ok;
+                wieAngehaengt += angehaengt;
+                if (angehaengt) {
+                    EXPECT_TRUE(ok);
+                } else if (pos <= letzte) {
+                    EXPECT_FALSE(ok);   // a read column moved
+                }
+            }
+        }
+        for (int pos = 0; pos < int(bank.kopf.size()); ++pos) {
+            SCOPED_TRACE("column " + std::to_string(pos + 1) + " removed");
+            Zellen kopf = bank.kopf;
+            kopf.erase(kopf.begin() + pos);
+            std::vector<Zellen> umsaetze;
+            for (const Zellen& z : bank.umsaetze) {
+                umsaetze.push_back(z);
+                umsaetze.back().erase(umsaetze.back().begin() + pos);
+            }
+            const bool ok = lesen(kopf, umsaetze, pos != letzte);
+            ++entfernt;
+            entferntGelesen += ok;
+            ohneLetzte += ok && pos == letzte;
+            if (pos < letzte) {
+                EXPECT_FALSE(ok);   // a read column moved
+            } else if (pos == letzte && pos == int(bank.kopf.size()) - 1 &&
+                       std::none_of(bank.spalten.begin(), bank.spalten.end(), [pos](const auto& s) {
+                           return s.first == CsvFormat::SLOT_SALDO && s.second == pos;
+                       })) {
+                // The last column gone, and a read one with it: never read
+                // as empty (a debit without its marker as a credit).
+                EXPECT_FALSE(ok);
+                fehltGenannt += !ok && m_messages.size() == 1 && m_messages[0] == SpalteFehlt(bank, kopf);
+            }
+        }
+    }
+    printf("%d columns put between: %d read (%d as one appended), %d refused; %d removed: %d read (%d of them the "
+           "last read column), %d refused\n",
+           eingefuegt, eingefuegtGelesen, wieAngehaengt, eingefuegt - eingefuegtGelesen, entfernt, entferntGelesen,
+           ohneLetzte, entfernt - entferntGelesen);
+    // As before appended columns were read, but for the two columns headed
+    // as the sample's last "W\xE4hrung" put right before it.
+    EXPECT_EQ(eingefuegtGelesen, 246 + 2);
+    EXPECT_EQ(wieAngehaengt, 2);
+    // The last column removed where the account reads a field of its lines
+    // there is refused naming it where nothing else refused it before:
+    // three layouts read it as empty. A balance column gone at the end only
+    // gives no balance (the postal bank's).
+    EXPECT_EQ(entferntGelesen, 37 - 3);
+    EXPECT_EQ(ohneLetzte, 1);
+    EXPECT_EQ(fehltGenannt, 3);
 }

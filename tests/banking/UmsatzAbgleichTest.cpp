@@ -356,8 +356,38 @@ TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
          {Geholt("SVWZ+Rechnung 4711\nRF71 4711")}, {false}},
         {"a reference on one side only, the text otherwise", {Gespeichert("SVWZ+Rechnung 4711\nRF71 4711")},
          {Geholt("SVWZ+Rechnung 4712")}, {false}},
-        {"a reference the fetched one's text holds in its line", {Gespeichert("SVWZ+Rechnung 4711")},
-         {Geholt("SVWZ+Rechnung 4711 RF71 4711")}, {false}},
+        {"a reference in the fetched one's line, on one side only", {Gespeichert("SVWZ+Rechnung 4711")},
+         {Geholt("SVWZ+Rechnung 4711 RF71 4711")}, {true}},
+        // MT940 gives the reference at the head of its purpose's text, as
+        // the payer wrote it; camt structured, beside the text.
+        {"a reference at the head of the text, structured on the other side",
+         {Gespeichert("SVWZ+RF18 5390 0754 7034 Rechnung 2025-0042 vielen Dank")},
+         {Geholt("SVWZ+RF18 5390 0754 7034\nRechnung 2025-0042 vielen Dank")}, {true}},
+        {"a reference at the head without blanks, structured on the other side",
+         {Gespeichert("SVWZ+RF18539007547034 Rechnung 2025-0042")},
+         {Geholt("SVWZ+RF18 5390 0754 7034\nRechnung 2025-0042")}, {true}},
+        {"a reference at the head broken by the bank's lines, in capitals",
+         {Gespeichert("SVWZ+RF18 5390 07\n54 7034 Rechnung 2025-0042")},
+         {Geholt("SVWZ+RECHNUNG 2025-0042\nRF18 5390 0754 7034")}, {true}},
+        {"a reference behind the purpose's key that a line end broke, after another field",
+         {Gespeichert("EREF+NOTPROVIDED\nSV\nWZ+RF18 5390 0754 7034 Rechnung 4711")},
+         {Geholt("SVWZ+RF18 5390 0754 7034\nRechnung 4711\nEREF+NOTPROVIDED")}, {true}},
+        {"a reference inside the text", {Gespeichert("SVWZ+Rechnung RF71 4711 vom 3.12.")},
+         {Geholt("SVWZ+RF71 4711\nRechnung vom 3.12.")}, {true}},
+        {"a reference at the head, another structured", {Gespeichert("SVWZ+RF18 5390 0754 7034 Rechnung 4711")},
+         {Geholt("SVWZ+RF71 4711\nRechnung 4711")}, {false}},
+        {"a reference at the head, another at the head", {Gespeichert("SVWZ+RF18 5390 0754 7034 Rechnung 4711")},
+         {Geholt("SVWZ+RF714711 Rechnung 4711")}, {false}},
+        {"two with other references at the head, one stored with one",
+         {Gespeichert("SVWZ+RF71 4711\nRechnung 4711")},
+         {Geholt("SVWZ+RF18 5390 0754 7034 Rechnung 4711"), Geholt("SVWZ+RF71 4711 Rechnung 4711")},
+         {false, true}},
+        {"RF and digits at the head whose check digits do not hold: a text",
+         {Gespeichert("SVWZ+RF99 4711 Rechnung 4711")}, {Geholt("SVWZ+Rechnung 4711")}, {false}},
+        {"RF and digits that run on into a word: a text", {Gespeichert("SVWZ+RF714711Rechnung")},
+         {Geholt("SVWZ+Rechnung")}, {false}},
+        {"a reference in another field is that field's", {Gespeichert("SVWZ+Rechnung 4711\nKREF+RF71 4711")},
+         {Geholt("SVWZ+Rechnung 4711")}, {false}},
         {"a reference without a text beside it: the text", {Gespeichert("", "Markt")},
          {Geholt("SVWZ+RF18 5390 0754 7034", "Markt")}, {false}},
         {"wrong check digits: a text", {Gespeichert("SVWZ+Rechnung 4711")}, {Geholt("SVWZ+Rechnung 4711\nRF99 4711")},
@@ -373,20 +403,24 @@ TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
         EXPECT_EQ(FinBekannt(c.gespeichert, c.geholt), c.bekannt) << c.what;
 }
 
-// The second pass compares only stored transactions from the first day the
-// fetch asked for: the bank sent the days before it not again. One dated by
-// its value date may have been booked before that day, whichever it is:
-// only a fetch that asked for no day compares it. The pass ends without a
-// finding once the run is cancelled.
+// The second pass compares only stored transactions the bank booked from
+// the first day the fetch asked for on: it sent those before not again.
+// One dated by its value date by the day its statement said it was booked,
+// whichever its value date; none whose booking day is not known, but where
+// the fetch asked for no day; one stored before that day was noted (the
+// mark of its value date alone) by its date, as then. The pass ends without
+// a finding once the run is cancelled.
 TEST(UmsatzAbgleich, TheSecondPassComparesOnlyTheDaysAskedForUntilCancelled)
 {
     const std::vector<FinUmsatz> umsaetze = {Geholt("SVWZ+EINKAUF NR 1")};
+    enum Valuta { Nein, Gebucht, Unbekannt, Ungenannt };
     struct Case {
         const char* what;
         CDatum ab;
         bool abgebrochen;
         bool bekannt;
-        bool valuta = false;   // the stored one dated by its value date
+        Valuta valuta = Nein;   // the stored one dated by its value date
+        CDatum gebucht = CDatum();   // Gebucht: the day it was booked
     };
     const Case kCases[] = {
         {"asked from its day", CDatum(4, 12, 2025), false, true},
@@ -394,13 +428,31 @@ TEST(UmsatzAbgleich, TheSecondPassComparesOnlyTheDaysAskedForUntilCancelled)
         {"asked from the day after", CDatum(5, 12, 2025), false, false},
         {"asked for no day", CDatum(), false, true},
         {"cancelled", CDatum(4, 12, 2025), true, false},
-        {"dated by its value date, asked from that day", CDatum(4, 12, 2025), false, false, true},
-        {"dated by its value date, asked from long before", CDatum(1, 1, 2025), false, false, true},
-        {"dated by its value date, asked for no day", CDatum(), false, true, true},
+        {"dated by its value date, booked that day, asked from it", CDatum(4, 12, 2025), false, true, Gebucht,
+         CDatum(4, 12, 2025)},
+        {"dated by its value date, booked the day before, asked from its value date", CDatum(4, 12, 2025), false,
+         false, Gebucht, CDatum(3, 12, 2025)},
+        {"dated by its value date, booked the day before, asked from that day", CDatum(3, 12, 2025), false, true,
+         Gebucht, CDatum(3, 12, 2025)},
+        {"dated by its value date, booked later, asked from the day after its value date", CDatum(5, 12, 2025), false,
+         true, Gebucht, CDatum(8, 12, 2025)},
+        {"dated by its value date, booked later, asked from the day after that", CDatum(9, 12, 2025), false, false,
+         Gebucht, CDatum(8, 12, 2025)},
+        {"dated by its value date, booked later, asked for no day", CDatum(), false, true, Gebucht,
+         CDatum(8, 12, 2025)},
+        {"dated by its value date, booked on a day not known, asked from long before", CDatum(1, 1, 2025), false,
+         false, Unbekannt},
+        {"dated by its value date, booked on a day not known, asked for no day", CDatum(), false, true, Unbekannt},
+        {"stored before the booking day was noted, asked from its day", CDatum(4, 12, 2025), false, true, Ungenannt},
+        {"stored before the booking day was noted, asked from the day after", CDatum(5, 12, 2025), false, false,
+         Ungenannt},
+        {"stored before the booking day was noted, cancelled", CDatum(4, 12, 2025), true, false, Ungenannt},
     };
     for (const Case& c : kCases) {
         CBankingItem gespeichert = Gespeichert("SVWZ+Einkauf Nr 1");   // of 4 December
-        gespeichert.SetFlag(CBankingItem::FLAG_VALUTA, c.valuta);
+        if (c.valuta == Gebucht || c.valuta == Unbekannt)
+            gespeichert.SetBuchungstag(c.gebucht);
+        gespeichert.SetFlag(CBankingItem::FLAG_VALUTA, c.valuta != Nein);
         std::vector<const FinUmsatz*> geholt = {&umsaetze[0]};
         std::vector<CBankingItem> neue(1);
         FinUmsatzToBankingItem(umsaetze[0], neue[0]);

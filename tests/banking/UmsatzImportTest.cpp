@@ -212,6 +212,47 @@ TEST_F(UmsatzImportTest, CsvTextsAreReadInTheFilesOwnEncoding)
     }
 }
 
+// A statement that lost the last bytes of its UTF-8 mark on the way (EF BB,
+// or EF alone, before its heading) would read as Windows-1252, "M\xFCller"
+// stored as "M\xC3\xBCller": refused naming the bytes left, whatever the
+// account says of its code page, with nothing stored and the account's
+// balance and fetch date as they were. The whole mark reads.
+TEST_F(UmsatzImportTest, ACsvFileWithAUtf8MarkCutShortIsRefusedNamingIt)
+{
+    const std::string utf8 = "Datum;Betrag;Name;Zweck;Saldo\r\n"
+                             "03.03.2025;-12,50;B\xC3\xA4" "ckerei M\xC3\xBCller;Br\xC3\xB6tchen;100,00\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* rest;
+    };
+    const Case kCases[] = {
+        {"EF BB", "\xEF\xBB" + utf8, "EF BB"},
+        {"EF", "\xEF" + utf8, "EF"},
+    };
+    AddItem(m_konto.GetId(), CDatum(1, 3, 2025), -500, "Alt", "schon da");
+    const std::vector<std::string> before = Stored(m_konto.GetId());
+    for (const int zeichensatz : {CsvImportDef::ZEICHENSATZ_ANSI, CsvImportDef::ZEICHENSATZ_UTF8}) {
+        m_konto.m_csvImport.m_zeichensatz = zeichensatz;
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(zeichensatz));
+            const CBankingKonto vorher = m_konto;
+            EXPECT_FALSE(Run(m_konto, WriteFile("marke.csv", c.bytes)));
+            CString marke, zeile, want;
+            FormatStringId(marke, 29358, c.rest);
+            FormatStringId(zeile, 29957, 1, marke.GetString());
+            FormatStringId(want, 29962, zeile.GetString());
+            EXPECT_EQ(m_messages, std::vector<CString>{want});
+            EXPECT_EQ(Stored(m_konto.GetId()), before);
+            EXPECT_EQ(m_konto.m_abrufDatum, vorher.m_abrufDatum);
+            EXPECT_EQ(m_konto.m_salden.GetCount(), vorher.m_salden.GetCount());
+        }
+    }
+    m_konto.m_csvImport.m_zeichensatz = CsvImportDef::ZEICHENSATZ_ANSI;
+    ASSERT_TRUE(Run(m_konto, WriteFile("marke.csv", "\xEF\xBB\xBF" + utf8)));
+    EXPECT_EQ(Stored(m_konto.GetId()).back(), "2025-03-03 -1250 B\xE4" "ckerei M\xFCller|Br\xF6tchen|EUR q2 neu");
+}
+
 // A statement in UTF-8 is read as the same text whether a mark begins it
 // or not, also where its amounts tell the file's decimal mark: "€1,000" of
 // a file whose amounts write "€12.50" is a thousand in either, as in the

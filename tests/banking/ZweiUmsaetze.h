@@ -80,7 +80,8 @@ inline std::string ZweiUmsaetzeMt940(const std::vector<ZweiUmsaetzeText>& umsaet
 }
 
 /// A camt.052 document of account DE02100999010001234567 holding
-/// \p umsaetze as entries, each a debit of 77,00 booked on 1 December 2025,
+/// \p umsaetze as entries, each a debit of 77,00 booked on 1 December 2025
+/// (the day the document was made),
 /// its purpose lines (split at "\n") unstructured remittance lines (each
 /// entry of \p cents, 77,00, instead where given). Texts
 /// go in as UTF-8, where \p utf8 makes them so from the program's code page.
@@ -95,7 +96,7 @@ std::string ZweiUmsaetzeCamt(const std::vector<ZweiUmsaetzeText>& umsaetze, Utf8
     };
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                     "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"><BkToCstmrAcctRpt>"
-                    "<GrpHdr><MsgId>052-1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id><IBAN>DE02100999010001234567</IBAN>"
+                    "<GrpHdr><MsgId>052-1</MsgId><CreDtTm>2025-12-01T18:00:00+01:00</CreDtTm></GrpHdr><Rpt><Id>1</Id><Acct><Id><IBAN>DE02100999010001234567</IBAN>"
                     "</Id></Acct>\n<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">1000.00</Amt>"
                     "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2025-12-01</Dt></Dt></Bal>\n";
     for (const ZweiUmsaetzeText& u : umsaetze) {

@@ -437,6 +437,60 @@ TEST(CamtParser, EntriesWithoutBookingDate)
     }
 }
 
+// An entry without booking date is booked on its report's day: the first
+// day of the report's period (the bank booked it then at the earliest),
+// else the day the report was made, else the day of the message. A report
+// that tells no day leaves it unnoted; an entry with its booking date gets
+// none. Each report of a document by its own period and creation.
+TEST(CamtParser, AnEntryWithoutItsBookingDateIsBookedOnItsReportsDay)
+{
+    const std::string ohne = Entry("9.99", "<ValDt><Dt>2023-12-01</Dt></ValDt>");
+    const std::string mit = Entry("1.00", "<BookgDt><Dt>2023-11-30</Dt></BookgDt><ValDt><Dt>2023-12-01</Dt></ValDt>");
+    const std::string zeitraum = "<FrToDt><FrDtTm>2023-11-27T00:00:00+01:00</FrDtTm>"
+                                 "<ToDtTm>2023-11-30T23:59:59+01:00</ToDtTm></FrToDt>";
+    const std::string einTag = "<FrToDt><FrDtTm>2023-11-29T00:00:00</FrDtTm><ToDtTm>2023-11-29T23:59:59</ToDtTm></FrToDt>";
+    const std::string erstellt = "<CreDtTm>2023-11-30T18:30:00+01:00</CreDtTm>";
+    const std::string kopf = "<GrpHdr><MsgId>1</MsgId><CreDtTm>2023-11-28T06:00:00</CreDtTm></GrpHdr>";
+    // A document of the reports given by what stands before their account
+    // and their entries, with \p gruppe as its head.
+    const auto dokument = [](const std::string& gruppe, const std::vector<std::pair<std::string, std::string>>& berichte) {
+        std::string xml = "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"><BkToCstmrAcctRpt>" +
+                          gruppe;
+        for (const auto& [vorn, eintraege] : berichte)
+            xml += "<Rpt><Id>1</Id>" + vorn + "<Acct><Id><IBAN>DE02120300000000202051</IBAN></Id></Acct>" +
+                   eintraege + "</Rpt>";
+        return xml + "</BkToCstmrAcctRpt></Document>";
+    };
+    const std::string ohneKopf = "<GrpHdr><MsgId>1</MsgId></GrpHdr>";
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::vector<std::string> tage;   // of each entry: its report's day, empty for none
+    };
+    const Case kCases[] = {
+        {"a period of several days: its first", dokument(ohneKopf, {{zeitraum, ohne}}), {"2023-11-27"}},
+        {"a period of one day", dokument(ohneKopf, {{einTag, ohne}}), {"2023-11-29"}},
+        {"the period before the report's creation", dokument(kopf, {{erstellt + zeitraum, ohne}}), {"2023-11-27"}},
+        {"the report's creation", dokument(kopf, {{erstellt, ohne}}), {"2023-11-30"}},
+        {"the message's creation", dokument(kopf, {{"", ohne}}), {"2023-11-28"}},
+        {"no day told", dokument(ohneKopf, {{"", ohne}}), {""}},
+        {"a creation that is no time", dokument(ohneKopf, {{"<CreDtTm>gestern</CreDtTm>", ohne}}), {""}},
+        {"an entry with its booking date", dokument(kopf, {{erstellt, mit + ohne}}), {"", "2023-11-30"}},
+        {"each report by its own", dokument(kopf, {{zeitraum, ohne}, {"", ohne}, {einTag, ohne}}),
+         {"2023-11-27", "2023-11-28", "2023-11-29"}},
+    };
+    for (const Case& c : kCases) {
+        CamtParser p;
+        ASSERT_TRUE(p.ParseCamt052(c.xml.c_str())) << c.what << ": " << p.m_fehler.GetString();
+        ASSERT_EQ(p.m_records.GetCount(), int(c.tage.size())) << c.what;
+        for (int i = 0; i < p.m_records.GetCount(); ++i) {
+            const XJsonValue& r = p.m_records.GetAt(i);
+            EXPECT_EQ(r["buchungstag"].ToString(), CString(c.tage[size_t(i)])) << c.what << " " << i;
+            EXPECT_EQ(r["valuta"].GetInt() != 0, r["betrag"].GetInt() == -999) << c.what << " " << i;
+        }
+    }
+}
+
 // Every report of a document is read, in order, each with its own account:
 // the records of both, the accounts of both, and each entry's counterparty
 // chosen against its own report's account.

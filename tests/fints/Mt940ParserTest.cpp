@@ -137,6 +137,72 @@ TEST(Mt940Parser, TurnoverFields)
     }
 }
 
+// A turnover without its booking date is dated by its value date and
+// booked on its statement's day: the day of the closing balance that ends
+// its statement (or its part, up to an intermediate one), as a statement
+// holds the bookings of its day. Where the booking dates of its other
+// turnovers show it holds several days, the first day it may hold: the day
+// after its opening balance's, or its first booking date where that is
+// earlier. A turnover with its booking date gets none.
+TEST(Mt940Parser, ATurnoverWithoutItsBookingDateIsBookedOnItsStatementsDay)
+{
+    const auto auszug = [](const char* eroeffnung, std::initializer_list<const char*> umsaetze, const char* schluss) {
+        std::string s = ":20:STARTUMSE\r\n:25:10020030/0001234567\r\n:28C:00001/001\r\n:60F:C" +
+                        std::string(eroeffnung) + "EUR100,00\r\n";
+        for (const char* u : umsaetze)
+            s += std::string(":61:") + u + "NMSCNONREF\r\n:86:106?00KARTENZAHLUNG?20Kiosk\r\n";
+        return s + ":62F:C" + schluss + "EUR100,00\r\n-\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string statement;
+        std::vector<CDatum> tage;   // of each turnover in turn; no date for one with its booking date
+    };
+    const Case kCases[] = {
+        {"a day's statement", auszug("231128", {"231129D1,00", "231201C2,00"}, "231130"),
+         {{30, 11, 2023}, {30, 11, 2023}}},
+        {"its opening balance of the same day", auszug("231130", {"231201D1,00"}, "231130"), {{30, 11, 2023}}},
+        {"beside a turnover booked on its day", auszug("231124", {"2311281130D1,00", "231127D2,00"}, "231130"),
+         {{}, {30, 11, 2023}}},
+        {"beside one booked on an earlier day", auszug("231124", {"2311271127D1,00", "231129D2,00"}, "231130"),
+         {{}, {25, 11, 2023}}},
+        {"beside one booked before its opening balance's day",
+         auszug("231128", {"2311271127D1,00", "231129D2,00"}, "231130"), {{}, {27, 11, 2023}}},
+        {"the day after its opening balance's in the next year",
+         auszug("231231", {"2401020102D1,00", "240103D2,00"}, "240103"), {{}, {1, 1, 2024}}},
+        {"two statements", auszug("231128", {"231129D1,00"}, "231129") + auszug("231129", {"231129D1,00"}, "231130"),
+         {{29, 11, 2023}, {30, 11, 2023}}},
+    };
+    for (const Case& c : kCases) {
+        CMt940Parser parser;
+        std::vector<Mt940Satz> r;
+        parser.Parse(c.statement, r);
+        EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER) << c.what;
+        std::vector<CDatum> tage;
+        for (const Mt940Satz& satz : r)
+            if (satz.m_kind == Mt940Satz::KIND_UMSATZ) {
+                EXPECT_EQ(satz.m_valuta, satz.m_buchungstag.IsSet()) << c.what;
+                tage.push_back(satz.m_buchungstag);
+            }
+        EXPECT_EQ(tage, c.tage) << c.what;
+    }
+    // A statement in parts: each part up to its intermediate closing
+    // balance by that one's day.
+    const std::string teile = ":20:STARTUMSE\r\n:25:10020030/0001234567\r\n:28C:00001/001\r\n:60F:C231128EUR100,00\r\n"
+                              ":61:231129D1,00NMSCNONREF\r\n:86:106?20Kiosk\r\n:62M:C231129EUR99,00\r\n-\r\n"
+                              ":20:STARTUMSE\r\n:25:10020030/0001234567\r\n:28C:00001/002\r\n:60M:C231129EUR99,00\r\n"
+                              ":61:231201D1,00NMSCNONREF\r\n:86:106?20Kiosk\r\n:62F:C231130EUR98,00\r\n-\r\n";
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    parser.Parse(teile, r);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+    std::vector<CDatum> tage;
+    for (const Mt940Satz& satz : r)
+        if (satz.m_kind == Mt940Satz::KIND_UMSATZ)
+            tage.push_back(satz.m_buchungstag);
+    EXPECT_EQ(tage, (std::vector<CDatum>{{29, 11, 2023}, {30, 11, 2023}}));
+}
+
 TEST(Mt940Parser, BalanceAccountAmountAndSubfields)
 {
     Mt940Satz s;

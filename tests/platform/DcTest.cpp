@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 /// A memory DC with a white bitmap selected.
@@ -248,3 +250,50 @@ TEST(Gdiplus, AntiAliasedShapesAndImagesRoundTrip)
 }
 
 }  // namespace
+
+// A line too long for its width: the end ellipsis keeps its start; a path
+// keeps its file name and loses the end of its folders, or its middle where
+// the name alone is too long; a line that fits stays as it is.
+TEST(Dc, EllipsisTextFitsItsWidthAndKeepsWhatTheUserNeeds)
+{
+    Canvas a(10, 10);
+    CFont f;
+    f.CreatePointFont(90, "Arial");
+    a.dc.SelectObject(&f);
+    const auto width = [&](const char* text) { return int(a.dc.GetTextExtent(text).cx); };
+    const CString path = "/home/anna/B\xFC" "cher & Belege/daten/<b>Kasse &amp; Co.tvl";
+    const CString name = "/<b>Kasse &amp; Co.tvl";
+    struct Case {
+        const char* what;
+        CString text;
+        UINT format;
+        int width;
+        const char* start;   // what the shown text begins with
+        const char* end;     // ... and ends with
+        bool shortened;
+    };
+    const Case kCases[] = {
+        {"a path that fits", path, DT_PATH_ELLIPSIS, width(path) + 2, "/home/anna/", "Co.tvl", false},
+        {"a path with its name", path, DT_PATH_ELLIPSIS, width(name) + width("/home/an..."), "/home/", name, true},
+        {"a Windows path", "C:\\Buchhaltung\\Vereine\\2025\\Verein.tvl", DT_PATH_ELLIPSIS, width("C:\\B...\\Verein.tvl") + 1,
+         "C:\\", "...\\Verein.tvl", true},
+        {"a name too long for the width", path, DT_PATH_ELLIPSIS, width(name) / 2, "/h", "tvl", true},
+        {"no folder at all", "Kasse und Bank des Vereins.tvl", DT_PATH_ELLIPSIS, width("Kasse und Bank"), "Kas", "tvl",
+         true},
+        {"the end ellipsis", path, DT_END_ELLIPSIS, width(path) / 2, "/home/anna/", "...", true},
+        {"no ellipsis asked for", path, DT_SINGLELINE, 10, "/home/anna/", "Co.tvl", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const CString shown = a.dc.GetEllipsisText(c.text, c.width, c.format);
+        EXPECT_EQ(shown.Left(int(std::strlen(c.start))), c.start) << shown;
+        EXPECT_EQ(shown.Right(int(std::strlen(c.end))), c.end) << shown;
+        EXPECT_EQ(shown.Find("...") >= 0, c.shortened) << shown;
+        if (c.shortened) {
+            EXPECT_LE(width(shown), c.width) << shown;
+            EXPECT_LT(shown.GetLength(), c.text.GetLength()) << shown;
+        } else {
+            EXPECT_EQ(shown, c.text);
+        }
+    }
+}

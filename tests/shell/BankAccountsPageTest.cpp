@@ -38,6 +38,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Money.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/SprachTabelle.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
@@ -2149,6 +2150,206 @@ TEST_F(BankAccountsPageTest, ASavingsBanksExportSetUpAsProposedImportsItsLines)
     }
 }
 
+namespace {
+
+/// The savings bank's export with a line on top the bank has not booked yet.
+const std::string kSparkasseVorgemerktCsv =
+    "\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";\"Glaeubiger ID\";"
+    "\"Mandatsreferenz\";\"Kundenreferenz (End-to-End)\";\"Sammlerreferenz\";\"Lastschrift Ursprungsbetrag\";"
+    "\"Auslagenersatz Ruecklastschrift\";\"Beguenstigter/Zahlungspflichtiger\";\"Kontonummer/IBAN\";\"BIC (SWIFT-Code)\";"
+    "\"Betrag\";\"Waehrung\";\"Info\"\r\n"
+    "\"DE12500105170000123456\";\"06.03.25\";\"06.03.25\";\"KARTENZAHLUNG\";\"SHELL 4711//Musterstadt\";\"\";\"\";\"\";"
+    "\"\";\"\";\"\";\"SHELL Tankstelle\";\"DE02200505501015871393\";\"HASPDEHHXXX\";\"-61,20\";\"EUR\";"
+    "\"Umsatz vorgemerkt\"\r\n" +
+    std::string(kSparkasseCamtCsv).substr(std::string(kSparkasseCamtCsv).find("\r\n") + 2);
+
+}  // namespace
+
+// The user assigns "Buchungstext" in the column grid of an account that has
+// imported its export, and imports the same export again: the box says
+// that there are no new transactions, and the data file holds each line
+// once, as it was stored. The bank's next export brings its new line alone,
+// with its booking text.
+TEST_F(BankAccountsPageTest, AnAssignmentAddedAfterAnImportBringsNoLineTwice)
+{
+    const CString csv = m_folders.Path("20250305-12345678-umsatz.CSV");
+    ASSERT_TRUE(WriteFileAtomic(csv, kSparkasseCamtCsv));
+    bool spalten = false;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+        TypeInto(d, IDC_CSVE_NAME, "Sparkasse");
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        spalten = true;
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_BUCHUNGSTEXT), -1);
+    EXPECT_FALSE(ImportierenImDialog(id, csv));
+    const std::vector<CBankingItem> vorher = Umsaetze(id);
+    ASSERT_EQ(vorher.size(), 4u);
+
+    // "Bearbeiten", "Daten zuordnen": the column "Buchungstext" (the grid's
+    // fifth) becomes the booking text.
+    TestDriver::PushDialogAnswer([&](CDialog& k) {
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushDialogAnswer([&](CDialog& grid) {
+                CColumnListCtrl& list = dynamic_cast<CUniCsvColSelectDlg&>(grid).GetList();
+                CRect cell;
+                list.GetSubItemRect(1, 4, LVIR_LABEL, cell);
+                TestDriver::ClickAt(&list, cell.CenterPoint());
+                ASSERT_TRUE(TestDriver::WaitUntil([&] { return grid.GetDlgItem(IDC_CSVC_ZUORDNEN)->IsWindowEnabled(); }));
+                TestDriver::PushDialogAnswer([](CDialog& f) {
+                    auto* feld = static_cast<CComboBox*>(f.GetDlgItem(IDC_CSVF_FELD));
+                    feld->SetCurSel(1 + CsvFormat::SLOT_BUCHUNGSTEXT);
+                    f.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CSVF_FELD, CBN_SELCHANGE), LPARAM(feld->GetSafeHwnd()));
+                    Press(f, IDOK);
+                });
+                Press(grid, IDC_CSVC_ZUORDNEN);
+                Press(grid, IDOK);
+            });
+            Press(d, IDC_CSVE_ZUORDNEN);
+            Press(d, IDOK);
+        });
+        Press(k, IDC_BBK_BEARBEITEN);
+        Press(k, IDOK);
+    });
+    RowCommand(id, 33050);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_BUCHUNGSTEXT), 3);
+
+    // The same export again, its box looked at.
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    CString shown;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVI_DATEI);
+        TestDriver::PushMessageBoxAction([&](CDialog& box) {
+            shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+            const QImage picture = RenderedPng(&box, "png/import_zuordnung_ergaenzt.png");
+            ASSERT_FALSE(picture.isNull());
+            const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+            EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
+            EXPECT_FALSE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
+            box.EndDialog(IDOK);
+        });
+        Press(d, IDOK);
+        if (d.GetSafeHwnd() && d.IsWindowVisible())
+            Press(d, IDCANCEL);
+    });
+    RowCommand(id, 32879);
+    SetHtmlMessageHandler(recording);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(shown, Message(29122));
+    EXPECT_EQ(shown.Find("<h1>Keine neuen Ums\xE4tze vorhanden</h1>"), 0);
+    const std::vector<CBankingItem> nachher = Umsaetze(id);
+    ASSERT_EQ(nachher.size(), vorher.size());
+    for (size_t i = 0; i < nachher.size(); ++i) {
+        EXPECT_EQ(nachher[i].m_betrag, vorher[i].m_betrag) << i;
+        EXPECT_EQ(nachher[i].m_buchungstext, "") << i;   // as it was stored
+    }
+
+    // The next export: its lines of 3 and 5 March again and a new one.
+    const CString naechste = m_folders.Path("20250310-12345678-umsatz.CSV");
+    const std::string kamt = kSparkasseCamtCsv;
+    const size_t ende = kamt.find("\r\n", kamt.find("Stadtwerke Musterstadt")) + 2;
+    ASSERT_TRUE(WriteFileAtomic(
+        naechste, kamt.substr(0, kamt.find("\r\n") + 2) +
+                      "\"DE12500105170000123456\";\"10.03.25\";\"10.03.25\";\"LASTSCHRIFT\";\"Beitrag 2025\";\"\";\"\";\"\";"
+                      "\"\";\"\";\"\";\"Sportverein\";\"DE89370400440532013000\";\"COBADEFFXXX\";\"-12,00\";\"EUR\";"
+                      "\"Umsatz gebucht\"\r\n" +
+                      kamt.substr(kamt.find("\r\n") + 2, ende - kamt.find("\r\n") - 2)));
+    EXPECT_FALSE(ImportierenImDialog(id, naechste));
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(29123)});
+    const std::vector<CBankingItem> mitNeuem = Umsaetze(id);
+    ASSERT_EQ(mitNeuem.size(), 5u);
+    EXPECT_EQ(mitNeuem.back().m_name, "Sportverein");
+    EXPECT_EQ(mitNeuem.back().m_buchungstext, "LASTSCHRIFT");
+}
+
+// A new user sets up an account from a savings bank's export whose first
+// line the bank has not booked yet ("Umsatz vorgemerkt") and imports it:
+// the box says how many new transactions came in and that one is pending
+// and left for a later import; the data file holds the booked lines alone.
+// Once the bank books it, the next export brings it, once.
+TEST_F(BankAccountsPageTest, APendingLineWaitsForALaterImportAndTheBoxSaysSo)
+{
+    const CString csv = m_folders.Path("20250306-12345678-umsatz.CSV");
+    ASSERT_TRUE(WriteFileAtomic(csv, kSparkasseVorgemerktCsv));
+    bool spalten = false;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+        EXPECT_EQ(Text(d, IDC_CSVE_STATUS), "<big>" + Message(29111));
+        TypeInto(d, IDC_CSVE_NAME, "Sparkasse");
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        spalten = true;
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    EXPECT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_DATUM), 1);
+
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    CString shown;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVI_DATEI);
+        TestDriver::PushMessageBoxAction([&](CDialog& box) {
+            shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+            const QImage picture = RenderedPng(&box, "png/import_vorgemerkt.png");
+            ASSERT_FALSE(picture.isNull());
+            const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+            EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
+            box.EndDialog(IDOK);
+        });
+        Press(d, IDOK);
+        if (d.GetSafeHwnd() && d.IsWindowVisible())
+            Press(d, IDCANCEL);
+    });
+    RowCommand(id, 32879);
+    SetHtmlMessageHandler(recording);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    CString vier;
+    FormatStringId(vier, 29124, 4);
+    EXPECT_EQ(shown, vier + Message(29943));
+    EXPECT_NE(shown.Find("1 Umsatz der Datei ist vorgemerkt und von der Bank noch nicht gebucht"), -1);
+    const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 4u);
+    for (const CBankingItem& t : umsaetze)
+        EXPECT_NE(t.m_name, "SHELL Tankstelle");
+
+    // Booked a day later: stored now, once.
+    std::string gebucht = kSparkasseVorgemerktCsv;
+    gebucht.replace(gebucht.find("\"06.03.25\""), 10, "\"07.03.25\"");
+    gebucht.replace(gebucht.find("Umsatz vorgemerkt"), 17, "Umsatz gebucht");
+    const CString naechste = m_folders.Path("20250307-12345678-umsatz.CSV");
+    ASSERT_TRUE(WriteFileAtomic(naechste, gebucht));
+    EXPECT_FALSE(ImportierenImDialog(id, naechste));
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(29123)});
+    EXPECT_FALSE(ImportierenImDialog(id, naechste));
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(29122)});
+    const std::vector<CBankingItem> danach = Umsaetze(id);
+    ASSERT_EQ(danach.size(), 5u);
+    EXPECT_EQ(danach.back().m_name, "SHELL Tankstelle");
+    EXPECT_EQ(danach.back().m_datum, CDatum(7, 3, 2025));
+}
+
 // The user takes the empty "Lastschrift Ursprungsbetrag" for the amount in
 // the column dialog: the set-up does not say that all fields are assigned
 // right, it names the empty column in red; and the import of the very file
@@ -2246,8 +2447,9 @@ const std::pair<int32_t, const char*> kGegenparteien[] = {
 }  // namespace
 
 // A new user sets up an account from a direct bank's export that names the
-// payer and the payee in two columns, as the set-up proposes: the grid shows
-// the name over both columns, and the set-up's status says from which the
+// payer and the payee in two columns, as the set-up proposes: the grid heads
+// the one as the payer's, the other as the payee's column, both of the
+// name's colour, and the set-up's status says from which the
 // name of debits and of credits is read. Imported, every line stores its
 // other party, never the account holder. An account whose name the user
 // assigned to either column by hand reads the same.
@@ -2306,10 +2508,11 @@ TEST_F(BankAccountsPageTest, APayerAndPayeeExportSetUpAsProposedStoresEachLinesO
         });
         BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-        // The name over both, and the status names the two: debits from the
-        // payee's column, credits from the payer's.
+        // Each headed by its role, whichever holds the name, and the status
+        // names the two: debits from the payee's column, credits from the
+        // payer's.
         EXPECT_EQ(captionZahler, "<b>Auftraggeber");
-        EXPECT_EQ(captionEmpfaenger, "<b>Auftraggeber");
+        EXPECT_EQ(captionEmpfaenger, "<b>Empf\xE4nger");
         CString want;
         FormatStringId(want, 29174, "Zahlungsempf\xE4nger*in", "Zahlungspflichtige*r");
         if (vonHand == 0) {
@@ -2369,7 +2572,7 @@ TEST_F(BankAccountsPageTest, WhereTheNamesRolesCannotBeToldTheSetUpTakesNoName)
     FormatStringId(note, 29175, "'Auftraggeber/Zahlungsempf\xE4nger', 'Empf\xE4nger/Zahlungspflichtiger'");
     EXPECT_EQ(status, "<big>" + Message(29111) + "<br>" + note);
     ASSERT_EQ(Konten().size(), 1u);
-    const CsvFormat& f = Konten()[0].m_csvImport.m_format;
+    const CsvFormat f = Konten()[0].m_csvImport.m_format;   // a copy: Konten() is gone after this line
     EXPECT_EQ(f.GetSpalte(CsvFormat::SLOT_NAME), -1);
     EXPECT_EQ(f.GetSpalte(CsvFormat::SLOT_VERWENDUNG), 5);
     EXPECT_EQ(f.GetSpalte(CsvFormat::SLOT_BETRAG), 7);
@@ -2494,4 +2697,277 @@ TEST_F(CsvMusterPageTest, SettingAnAccountUpAgainKeepsWhatTheNewFileStillHeadsAn
     EXPECT_EQ(umsaetze[0].m_kontonummer, "DE89370400440532013000");
     EXPECT_EQ(umsaetze[1].m_betrag, 1999);
     EXPECT_EQ(umsaetze[1].m_kontonummer, "DE12500105170648489890");
+}
+
+namespace {
+
+/// Puts the program back into German when a test in another language ends,
+/// also where it stops early.
+struct SpracheZurueck {
+    ~SpracheZurueck()
+    {
+        SetSprachIndex(0);
+        GetSprachTabelle().Init();
+    }
+};
+
+/// The next export of the savings bank's account set up from kGiroCsv: the
+/// names in two columns whose headings tell no role.
+const char kZweiNamenCsv[] =
+    "Buchungstag;Valuta;Name 1;Name 2;Verwendungszweck;Betrag;W\xE4hrung\r\n"
+    "03.03.2025;03.03.2025;Erika Mustermann;Stadtwerke Musterstadt;Abschlag Strom M\xE4rz;-84,50;EUR\r\n"
+    "05.03.2025;05.03.2025;Kunde Meier GmbH;Erika Mustermann;Rechnung 2025-017;1.190,00;EUR\r\n";
+
+}  // namespace
+
+// Set up again from an export whose names stand in two columns of no role,
+// the set-up's status says both: which name columns it could not tell, and
+// that the name assigned before is no longer assigned. The whole text is
+// shown, in German and in English: it fits the status, whose last word is
+// drawn inside it, above the buttons.
+TEST_F(CsvMusterPageTest, TheSetUpsStatusShowsTheUnclearNamesAndTheDroppedAssignmentWhole)
+{
+    const CString alt = m_folders.Path("umsaetze_maerz.csv"), neu = m_folders.Path("umsaetze_namen.csv");
+    ASSERT_TRUE(WriteFileAtomic(alt, kGiroCsv));
+    ASSERT_TRUE(WriteFileAtomic(neu, Cp1252ToUtf8(kZweiNamenCsv)));
+    NeuesKonto(alt, true);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_NAME), 2);
+
+    const SpracheZurueck deutsch;
+    for (const int sprache : {0, 2}) {
+        SCOPED_TRACE(sprache);
+        if (sprache == 2) {
+            SetSprachIndex(2);
+            GetSprachTabelle().Init();
+            ASSERT_TRUE(GetSprachTabelle().Load(TV_RESOURCES_DIR "/lang_tarvel10_de.ini"));   // English: "com"
+        }
+        CString status, letztes, gezeigt;
+        CRect rect, buttons, zuletzt;
+        int noetig = 0;
+        bool spalten = false;
+        TestDriver::PushDialogAnswer([&](CDialog& k) {
+            TestDriver::PushDialogAnswer([&](CDialog& d) {
+                TestDriver::PushFileDialogAnswer(neu);
+                Press(d, IDC_CSVE_DATEI);
+                ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+                auto* text = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(IDC_CSVE_STATUS));
+                ASSERT_NE(text, nullptr);
+                status = text->GetWindowTextString();
+                const QImage shot = RenderedPng(&d, sprache == 0 ? "png/csv_import_namen_verloren.png"
+                                                                 : "png/csv_import_namen_verloren_en.png");
+                ASSERT_FALSE(shot.isNull());
+                rect = ClientRectOf(&d, text);
+                buttons = ClientRectOf(&d, d.GetDlgItem(IDOK));
+                noetig = text->GetNeededHeight();
+                ASSERT_FALSE(text->m_runs.empty());
+                letztes = text->m_runs.back().text;
+                zuletzt = text->m_runs.back().rect;
+                gezeigt = GetPlainWindowText(text);
+                Press(d, IDCANCEL);
+            });
+            TestDriver::PushDialogAnswer([&](CDialog& d) {
+                spalten = true;
+                Press(d, IDOK);
+            });
+            Press(k, IDC_BBK_BEARBEITEN);
+            Press(k, IDCANCEL);
+        });
+        RowCommand(id, 33050);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        CString namen, verloren;
+        FormatStringId(namen, 29175, "'Name 1', 'Name 2'");
+        FormatStringId(verloren, 29178, (LoadStringId(29909) + " ('Auftraggeber/Empf\xE4nger')").GetString());
+        if (sprache == 2) {
+            SetSprachIndex(0);
+            GetSprachTabelle().Init();
+            EXPECT_EQ(namen.Find("Der Name"), -1) << namen.str();   // translated
+        }
+        EXPECT_NE(status.Find(namen), -1) << status.str();
+        EXPECT_NE(status.Find(verloren), -1) << status.str();
+        // The whole text fits, its last word drawn inside the status, which
+        // ends above the buttons.
+        EXPECT_LE(noetig, rect.Height()) << status.str();
+        EXPECT_LE(zuletzt.bottom, rect.Height());
+        EXPECT_LE(rect.bottom, buttons.top);
+        gezeigt.Trim();
+        EXPECT_EQ(letztes.Trim(), gezeigt.Mid(gezeigt.ReverseFind(' ') + 1));
+    }
+}
+
+// The column grid of an export that names the payer and the payee in two
+// columns heads each by its role, in German and in English, whichever of
+// them the name is assigned to (the payee's, as proposed, or the payer's by
+// hand): never both as the payer.
+TEST_F(BankAccountsPageTest, TheColumnGridHeadsThePayersAndThePayeesColumnByTheirRoles)
+{
+    const CString csv = m_folders.Path("Umsatzliste_Rollen.csv");
+    ASSERT_TRUE(WriteFileAtomic(csv, Cp1252ToUtf8(kZahlerEmpfaengerCsv)));
+    struct Fall {
+        int sprache;
+        int vonHand;   // the list column the name is assigned to by hand; 0: as proposed
+        const char* zahler;
+        const char* empfaenger;
+        const char* png;
+    };
+    const Fall faelle[] = {
+        {0, 0, "<b>Auftraggeber", "<b>Empf\xE4nger", "png/csv_feld_waehlen_rollen.png"},
+        {2, 0, "<b>Payer", "<b>Payee", "png/csv_feld_waehlen_rollen_en.png"},
+        {2, 4, "<b>Payer", "<b>Payee", nullptr},   // the name read over the payer
+    };
+    const SpracheZurueck deutsch;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.sprache) + " " + std::to_string(f.vonHand));
+        SetSprachIndex(f.sprache);
+        GetSprachTabelle().Init();
+        if (f.sprache == 2) {
+            ASSERT_TRUE(GetSprachTabelle().Load(TV_RESOURCES_DIR "/lang_tarvel10_de.ini"));   // English: "com"
+        }
+        CString zahler, empfaenger;
+        int name = -1;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            bool spalten = false;
+            TestDriver::PushDialogAnswer([&](CDialog& g) {
+                spalten = true;
+                auto& cols = dynamic_cast<CUniCsvColSelectDlg&>(g);
+                if (f.vonHand > 0) {
+                    CColumnListCtrl& list = cols.GetList();
+                    CRect cell;
+                    list.GetSubItemRect(6, f.vonHand, LVIR_LABEL, cell);
+                    TestDriver::ClickAt(&list, cell.CenterPoint());
+                    ASSERT_TRUE(
+                        TestDriver::WaitUntil([&] { return g.GetDlgItem(IDC_CSVC_ZUORDNEN)->IsWindowEnabled(); }));
+                    TestDriver::PushDialogAnswer([](CDialog& fd) {
+                        auto* feld = static_cast<CComboBox*>(fd.GetDlgItem(IDC_CSVF_FELD));
+                        feld->SetCurSel(1 + CsvFormat::SLOT_NAME);
+                        fd.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CSVF_FELD, CBN_SELCHANGE),
+                                       LPARAM(feld->GetSafeHwnd()));
+                        Press(fd, IDOK);
+                    });
+                    Press(g, IDC_CSVC_ZUORDNEN);
+                }
+                name = cols.m_format.GetSpalte(CsvFormat::SLOT_NAME);
+                auto* captions = dynamic_cast<CColumnWnd*>(g.GetDlgItem(IDC_CSVC_CAPTIONS));
+                ASSERT_NE(captions, nullptr);
+                zahler = captions->GetColumnText(4);
+                empfaenger = captions->GetColumnText(5);
+                if (f.png) {
+                    EXPECT_FALSE(RenderedPng(&g, f.png).isNull());
+                }
+                Press(g, IDOK);
+            });
+            TestDriver::PushFileDialogAnswer(csv);
+            Press(d, IDC_CSVE_DATEI);
+            EXPECT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+            Press(d, IDCANCEL);
+        });
+        CUniCsvEditDlg dlg(m_mainFrame);
+        dlg.DoModal();
+        SetSprachIndex(0);
+        GetSprachTabelle().Init();
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_EQ(name, f.vonHand > 0 ? f.vonHand - 1 : 4);
+        EXPECT_EQ(zahler, f.zahler);
+        EXPECT_EQ(empfaenger, f.empfaenger);
+    }
+}
+
+// A bank's export that lost the last bytes of its UTF-8 mark on the way
+// (EF BB, or EF alone, before its heading) would be set up as "Standard
+// (Ansi)" and store "M\xC3\xBC" for "\xFC". Chosen as the sample, it is
+// refused naming the bytes left: the set-up takes no sample, writes no
+// copy, and keeps asking for one. Set up from the same export with its
+// whole mark, the account refuses to import the cut one, naming it, and
+// stores nothing; the whole one it reads.
+TEST_F(CsvMusterPageTest, AnExportWhoseUtf8MarkIsCutIsRefusedInTheSetUpAndTheImport)
+{
+    const std::string utf8 = kGiroCsv;   // UTF-8 in this file
+    const CString ganz = m_folders.Path("umsaetze_ganz.csv");
+    ASSERT_TRUE(WriteFileAtomic(ganz, "\xEF\xBB\xBF" + utf8));
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    for (const auto& [rest, bytes] : {std::pair{"EF BB", "\xEF\xBB"}, std::pair{"EF", "\xEF"}}) {
+        SCOPED_TRACE(rest);
+        const CString gekuerzt = m_folders.Path("umsaetze_gekuerzt.csv");
+        ASSERT_TRUE(WriteFileAtomic(gekuerzt, bytes + utf8));
+        CString marke, grund, want;
+        FormatStringId(marke, 29358, rest);
+        FormatStringId(grund, 29957, 1, marke.GetString());
+
+        // The set-up: refused, nothing taken.
+        CString shown, musterDatei, status;
+        TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushMessageBoxAction([&](CDialog& box) {
+                shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+                if (std::string(rest) == "EF BB") {
+                    const QImage picture = RenderedPng(&box, "png/csv_muster_marke_gekuerzt.png");
+                    ASSERT_FALSE(picture.isNull());
+                    const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+                    EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
+                }
+                box.EndDialog(IDOK);
+            });
+            TestDriver::PushFileDialogAnswer(gekuerzt);
+            Press(d, IDC_CSVE_DATEI);
+            musterDatei = dynamic_cast<CUniCsvEditDlg&>(d).m_musterDatei;
+            status = Text(d, IDC_CSVE_STATUS);
+            Press(d, IDCANCEL);
+        });
+        BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        FormatStringId(want, 29359, grund.GetString());
+        ASSERT_EQ(shown, want);
+        EXPECT_TRUE(musterDatei.IsEmpty());
+        EXPECT_EQ(status, "<big>" + Message(29113));
+        EXPECT_TRUE(Konten().empty());
+        EXPECT_TRUE(MusterKopien().empty());
+        CStringArray wartend;
+        FindFiles(GetTempFile("*.def"), wartend);
+        EXPECT_EQ(wartend.GetSize(), 0);
+    }
+
+    // Set up from the export with its whole mark; the cut one refused in
+    // the import dialog, the whole one read.
+    NeuesKonto(ganz, true);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    for (const auto& [rest, bytes] : {std::pair{"EF BB", "\xEF\xBB"}, std::pair{"EF", "\xEF"}}) {
+        SCOPED_TRACE(rest);
+        const CString gekuerzt = m_folders.Path("umsaetze_gekuerzt.csv");
+        ASSERT_TRUE(WriteFileAtomic(gekuerzt, bytes + utf8));
+        CString shown;
+        bool offen = false;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(gekuerzt);
+            Press(d, IDC_CSVI_DATEI);
+            TestDriver::PushMessageBoxAction([&](CDialog& box) {
+                shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+                if (std::string(rest) == "EF") {
+                    EXPECT_FALSE(RenderedPng(&box, "png/import_marke_gekuerzt.png").isNull());
+                }
+                box.EndDialog(IDOK);
+            });
+            Press(d, IDOK);
+            offen = d.GetSafeHwnd() && d.IsWindowVisible();
+            if (offen)
+                Press(d, IDCANCEL);
+        });
+        RowCommand(id, 32879);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(offen);
+        CString marke, grund, want;
+        FormatStringId(marke, 29358, rest);
+        FormatStringId(grund, 29957, 1, marke.GetString());
+        FormatStringId(want, 29962, grund.GetString());
+        ASSERT_EQ(shown, want);
+        EXPECT_TRUE(Umsaetze(id).empty());
+    }
+    SetHtmlMessageHandler(recording);
+    Importieren(id, ganz);
+    EXPECT_EQ(m_messages, std::vector<CString>{Neue(3)});
+    const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 3u);
+    EXPECT_EQ(umsaetze[2].m_name, "B\xFCrobedarf Schulz");
 }

@@ -83,6 +83,31 @@ const DetectCase kDetect[] = {
     {"two payees",
      {"Buchungstag;Empf\xE4nger;Beg\xFCnstigter;Verwendungszweck;Betrag", "03.03.2025;Stadtwerke;Kasse;Abschlag;-84,50"},
      ";", 1, 5, 1, {0, 4, -1, -1, -1, -1, -1, -1, 3, -1, -1, -1, -1, -1}, "S"},
+    // A line the bank has not booked yet, on top, shows its value date
+    // alone: the date is guessed from the booked lines below it, where
+    // both dates stand, and is the booking date.
+    {"a pending line on top without its booking date, Status Vorgemerkt",
+     {"Buchungsdatum;Wertstellung;Status;Zahlungspflichtige*r;Zahlungsempf\xE4nger*in;Verwendungszweck;Umsatztyp;"
+      "IBAN;Betrag (\x80)",
+      ";09.12.25;Vorgemerkt;Erika Mustermann;REWE Markt;Einkauf;Ausgang;DE44200400600200300400;-23,47",
+      "10.12.25;09.12.25;Gebucht;Erika Mustermann;REWE Markt;Einkauf;Ausgang;DE44200400600200300400;-41,10",
+      "08.12.25;08.12.25;Gebucht;Kunde Meier;Erika Mustermann;Rechnung 17;Eingang;DE44500105175407324931;1.190"},
+     ";", 1, 9, 1, {0, 8, -1, -1, -1, -1, -1, -1, 5, 4, -1, -1, -1, -1}, "S"},
+    {"a pending line on top without its booking date and without a state column",
+     {"Buchungstag;Valuta;Auftraggeber/Empf\xE4nger;Verwendungszweck;Betrag;W\xE4hrung",
+      ";09.12.2025;REWE Markt;Einkauf;-23,47;EUR", "10.12.2025;09.12.2025;REWE Markt;Einkauf;-41,10;EUR"},
+     ";", 1, 6, 1, {0, 4, -1, -1, -1, -1, 5, -1, 3, 2, -1, -1, -1, -1}, "S"},
+    {"comdirect's pending lines: offen in place of the date",
+     {"Buchungstag;Wertstellung (Valuta);Vorgang;Buchungstext;Umsatz in EUR",
+      "offen;--;Lastschrift / Belastung;AMAZON EU Bestellung 302;-29,99",
+      "04.03.2025;04.03.2025;Lastschrift / Belastung;SHELL Kartenzahlung;-61,20"},
+     ";", 1, 5, 1, {0, -1, -1, -1, -1, -1, -1, -1, 3, -1, -1, -1, -1, -1}, "S"},
+    {"a savings bank's pending line on top: Info Umsatz vorgemerkt",
+     {"Auftragskonto;Buchungstag;Valutadatum;Buchungstext;Verwendungszweck;Beguenstigter/Zahlungspflichtiger;Betrag;"
+      "Waehrung;Info",
+      "DE12;;05.03.25;KARTENZAHLUNG;Tankstelle;SHELL;-61,20;EUR;Umsatz vorgemerkt",
+      "DE12;03.03.25;03.03.25;FOLGELASTSCHRIFT;Abschlag;Stadtwerke;-84,50;EUR;Umsatz gebucht"},
+     ";", 1, 9, 1, {1, 6, -1, -1, -1, -1, 7, -1, 4, 5, -1, -1, -1, -1}, "S"},
     // An ultimate payee is no line's other party.
     {"the name beside an ultimate payee",
      {"Buchungstag;Name;Abweichender Empf\xE4nger;Verwendungszweck;Betrag",

@@ -113,25 +113,65 @@ std::string MitEuroZeichen(std::string page)
     return page;
 }
 
+/// The creditor's references of the eight, one for each purpose in
+/// turn.
+const char* const kAchtReferenzen[] = {"RF18 5390 0754 7034", "RF714711",         "RF40 2025 0042",
+                                       "RF47A1B2C3",          "RF76 MIET E032 025", "RF180815",
+                                       "RF28 HV20 2500 1",    "RF52BUCH4711"};
+
 /// A camt page of the eight with a creditor's reference for every purpose,
 /// given structured behind its text, or (\p alsText) with the purpose as
 /// the reference's text. MT940 gives the purpose alone.
 std::string MitReferenzen(std::string page, bool alsText)
 {
-    static const char* const kReferenzen[] = {"RF18 5390 0754 7034", "RF714711",         "RF40 2025 0042",
-                                              "RF47A1B2C3",          "RF76 MIET E032 025", "RF180815",
-                                              "RF28 HV20 2500 1",    "RF52BUCH4711"};
     const std::string von = "<RmtInf><Ustrd>", bis = "</Ustrd></RmtInf>";
     size_t k = 0;
     for (size_t at = page.find(von); at != std::string::npos; at = page.find(von, at + 1), ++k) {
         const size_t ende = page.find(bis, at);
         const std::string text = page.substr(at + von.size(), ende - at - von.size());
         const std::string referenz = std::string("<CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry><Issr>ISO</Issr>"
-                                                 "</Tp><Ref>") + kReferenzen[k % 8] + "</Ref></CdtrRefInf>";
+                                                 "</Tp><Ref>") + kAchtReferenzen[k % 8] + "</Ref></CdtrRefInf>";
         page.replace(at, ende + bis.size() - at,
                      alsText ? "<RmtInf><Strd>" + referenz + "<AddtlRmtInf>" + text + "</AddtlRmtInf></Strd></RmtInf>"
                              : von + text + "</Ustrd><Strd>" + referenz + "</Strd></RmtInf>");
     }
+    return page;
+}
+
+/// The eight with the reference MitReferenzen gives each purpose at the
+/// head of its text, as MT940 writes what a payer wrote there.
+std::vector<AchtUmsatz> AchtMitReferenzVorn()
+{
+    std::vector<AchtUmsatz> acht = GetAchtUmsaetze();
+    size_t k = 0;
+    for (AchtUmsatz& u : acht)
+        if (!u.verwendung.empty())
+            u.verwendung = std::string(kAchtReferenzen[k++ % 8]) + " " + u.verwendung;
+    return acht;
+}
+
+/// An MT940 statement whose turnovers name no booking date: each dated by
+/// its value date.
+std::string OhneBuchungsdatum(std::string page)
+{
+    for (size_t at = page.find(":61:"); at != std::string::npos; at = page.find(":61:", at + 1))
+        page.erase(at + 10, 4);
+    return page;
+}
+
+/// A camt page whose entries name no booking date, only their value date,
+/// its report dated by \p bericht (a period or its creation, as the
+/// elements that give it).
+std::string CamtOhneBuchungsdatum(std::string page, const std::string& bericht)
+{
+    for (size_t at = page.find("<BookgDt>"); at != std::string::npos; at = page.find("<BookgDt>", at)) {
+        page.replace(page.find("</BookgDt>", at), 10, "</ValDt>");
+        page.replace(at, 9, "<ValDt>");
+    }
+    const size_t rpt = page.find("<Rpt><Id>1</Id>");
+    EXPECT_NE(rpt, std::string::npos);
+    if (rpt != std::string::npos)
+        page.insert(rpt + 15, bericht);
     return page;
 }
 
@@ -335,20 +375,25 @@ TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
 // last week's value date, without its booking date in MT940), it is
 // stored. So it is where the stored one is dated by its value date, as its
 // statement named no booking date (MT940's ":61:" without it, a camt entry
-// without BookgDt): booked before its value date, and before the first day
-// the next fetch asked for, the bank did not send it again.
+// without BookgDt): booked before its value date, on the day of its
+// statement, and before the first day the next fetch asked for, the bank
+// did not send it again.
 TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIsTakenForIt)
 {
-    // Dated by their value date, 1 December, without their booking date.
-    const auto mt940Valuta = [](const ZweiUmsaetzeText& u) {
+    // Dated by their value date, 1 December, without their booking date;
+    // their statement, or report, of the day the bank booked them.
+    const auto mt940Valuta = [](const ZweiUmsaetzeText& u, const std::string& gebucht) {
         std::string s = ZweiUmsaetzeMt940({u});
         s.replace(s.find(":61:2512011201DR"), 16, ":61:251201DR");
+        s.replace(s.find(":60F:C251130") + 6, 6, "251101");
+        s.replace(s.find("251201EUR", s.find(":62F:")), 6, gebucht);
         return s;
     };
     const auto camtValuta = [](const ZweiUmsaetzeText& u) {
         std::string s = ZweiUmsaetzeCamt({u}, &Cp1252ToUtf8);
         s.replace(s.find("<BookgDt><Dt>2025-12-01</Dt></BookgDt>"), 38,
                   "<Sts><Cd>BOOK</Cd></Sts><ValDt><Dt>2025-12-01</Dt></ValDt>");
+        s.insert(s.find("<Rpt><Id>1</Id>") + 15, "<CreDtTm>2025-11-27T18:00:00</CreDtTm>");
         return s;
     };
     // Which of the two is dated by its value date.
@@ -359,8 +404,8 @@ TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIs
         bool umgekehrt;
         bool frueher;   // the first stored by an earlier version
         // Zweiter: booked on 8 December, the fetch asking from that day;
-        // Erster: booked before 28 November, the next fetch asking from
-        // that day.
+        // Erster: booked on 27 November, the next fetch asking from the
+        // day after.
         Valuta valuta;
         size_t gespeichert;
     };
@@ -396,16 +441,21 @@ TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIs
         CBankingKonto konto;
         ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
         CString fehler;
-        bank.pages = {c.valuta != Erster ? seite(x) : c.format == camt ? camtValuta(x) : mt940Valuta(x)};
+        bank.pages = {c.valuta != Erster ? seite(x) : c.format == camt ? camtValuta(x) : mt940Valuta(x, "251127")};
         EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
         for (CBankingItem t : Umsaetze(id)) {
             EXPECT_EQ(t.GetFlag(CBankingItem::FLAG_VALUTA), c.valuta == Erster);
+            CDatum gebucht;
+            if (c.valuta == Erster) {
+                EXPECT_EQ(t.GetBuchungstag(gebucht), CBankingItem::Buchungstag::Bekannt);
+                EXPECT_EQ(gebucht, CDatum(27, 11, 2025));
+            }
             if (c.frueher) {
                 t.m_lesart = 0;
                 EXPECT_TRUE(GetMainStore().SaveRecord(t));
             }
         }
-        bank.pages = {c.valuta == Zweiter ? mt940Valuta(y) : seite(y)};
+        bank.pages = {c.valuta == Zweiter ? mt940Valuta(y, "251208") : seite(y)};
         konto.m_abrufDatum = c.valuta == Zweiter ? CDatum(8, 12, 2025)
                              : c.valuta == Erster ? CDatum(28, 11, 2025) : CDatum(1, 12, 2025);
         EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
@@ -579,6 +629,17 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
          MitReferenzen(AchtCamt(acht), true), "940", AchtMt940(acht, AchtAnLeerzeichen, AchtAnLeerzeichen, true)},
         {"camt with references and their texts structured after MT940", "940", AchtMt940(acht), "camt",
          MitReferenzen(AchtCamt(acht), true)},
+        // MT940 gives a reference at the head of the purpose's text, as the
+        // payer wrote it there.
+        {"camt with references and their texts structured after MT940 with them at the head", "940",
+         AchtMt940(AchtMitReferenzVorn()), "camt", MitReferenzen(AchtCamt(acht), true)},
+        {"MT940 with references at the head after camt with them and their texts structured", "camt",
+         MitReferenzen(AchtCamt(acht), true), "940", AchtMt940(AchtMitReferenzVorn())},
+        {"MT940 in capitals broken at blanks with references at the head after camt with them structured", "camt",
+         MitReferenzen(AchtCamt(acht), true), "940",
+         AchtMt940(AchtMitReferenzVorn(), AchtAnLeerzeichen, AchtAnLeerzeichen, true)},
+        {"camt with references behind the texts after MT940 with them at the head", "940",
+         AchtMt940(AchtMitReferenzVorn()), "camt", MitReferenzen(AchtCamt(acht), false)},
     };
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.what);
@@ -603,6 +664,124 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
         EXPECT_EQ(stored.size(), acht.size());
         for (const CBankingItem& t : stored)
             EXPECT_FALSE(t.IsNeu()) << t.m_verwendung.GetString();
+    }
+}
+
+// A bank that names no booking date (MT940's ":61:" without its entry
+// date, camt without BookgDt) has its turnovers dated by their value date,
+// and the day its statement says it booked them is noted beside: the day of
+// an MT940 statement's closing balance, of a camt report's period (its
+// first day) or else of its creation. A fetch asked from that day or before
+// brings them again, in whatever shape the bank sends them now (capitals,
+// the other format, a creditor's reference at the head of MT940's purpose
+// and structured in camt), and each is known again; asked from the day
+// after, the bank did not send them again, and what comes alike is a
+// second real payment each, stored beside. Lines stored before the day was
+// noted (their value date marked alone, or nothing marked by a version
+// before the reading marks) count by their date, as then; so do turnovers
+// with their booking date. Whatever was asked, the fee without any text
+// comes again equal in capitals, and the direct debit and the salary by
+// their end-to-end ids where the bank sends them again equal (the
+// salary's in camt's capitals, both MT940's in camt).
+TEST_F(FinTsWorkerTest, ATurnoverDatedByItsValueDateIsKnownAgainWhereTheBankSendsItAgain)
+{
+    const std::vector<AchtUmsatz>& acht = GetAchtUmsaetze();
+    const std::vector<AchtUmsatz> mitReferenz = AchtMitReferenzVorn();
+    // The camt reports: of the period 3 to 7 March, or made on 7 March (the
+    // report, or the message that holds it).
+    const std::string zeitraum = "<FrToDt><FrDtTm>2025-03-03T00:00:00+01:00</FrDtTm>"
+                                 "<ToDtTm>2025-03-07T23:59:59+01:00</ToDtTm></FrToDt>";
+    const std::string erstellt = "<CreDtTm>2025-03-07T18:00:00+01:00</CreDtTm>";
+    struct Shape {
+        const char* what;
+        const char* erstesFormat;
+        std::string erste;
+        const char* format;
+        std::string zweite;
+        CDatum tag;   // the day of the first statement or report
+        // Stored after the second fetch asked from the day before that
+        // day, from it and from the day after: where this version stored
+        // the first, and where a version before the noted day did.
+        size_t jetzt[3], vorher[3];
+    };
+    const CDatum sieben(7, 3, 2025), drei(3, 3, 2025);
+    const Shape kShapes[] = {
+        {"MT940 without entry dates, again in capitals", "940", OhneBuchungsdatum(AchtMt940(acht)), "940",
+         OhneBuchungsdatum(AchtMt940(acht, AchtZu27, AchtZu27, true)), sieben, {8, 8, 15}, {13, 14, 15}},
+        {"MT940 with entry dates, again in capitals", "940", AchtMt940(acht), "940",
+         AchtMt940(acht, AchtZu27, AchtZu27, true), sieben, {13, 14, 15}, {13, 14, 15}},
+        {"camt without BookgDt of a period, again in capitals", "camt", CamtOhneBuchungsdatum(AchtCamt(acht), zeitraum),
+         "camt", CamtOhneBuchungsdatum(AchtCamt(acht, true), zeitraum), drei, {8, 8, 14}, {8, 8, 10}},
+        {"camt without BookgDt created on a day, again in capitals", "camt",
+         CamtOhneBuchungsdatum(AchtCamt(acht), erstellt), "camt", CamtOhneBuchungsdatum(AchtCamt(acht, true), erstellt),
+         sieben, {8, 8, 14}, {13, 13, 14}},
+        {"camt with BookgDt, again in capitals", "camt", AchtCamt(acht), "camt", AchtCamt(acht, true), sieben,
+         {13, 13, 14}, {13, 13, 14}},
+        {"MT940 without entry dates, then camt", "940", OhneBuchungsdatum(AchtMt940(acht)), "camt", AchtCamt(acht),
+         sieben, {8, 8, 14}, {12, 12, 14}},
+        {"camt without BookgDt, made on a day, then MT940 without entry dates", "camt",
+         CamtOhneBuchungsdatum(AchtCamt(acht), ""), "940", OhneBuchungsdatum(AchtMt940(acht)), sieben, {8, 8, 16},
+         {13, 14, 16}},
+        {"MT940 without entry dates, references at the head, then camt with them structured", "940",
+         OhneBuchungsdatum(AchtMt940(mitReferenz)), "camt", MitReferenzen(AchtCamt(acht), true), sieben, {8, 8, 14},
+         {12, 12, 14}},
+        {"camt without BookgDt, references structured, then MT940 with them at the head", "camt",
+         CamtOhneBuchungsdatum(MitReferenzen(AchtCamt(acht), true), erstellt), "940",
+         OhneBuchungsdatum(AchtMt940(mitReferenz)), sieben, {8, 8, 16}, {13, 14, 16}},
+    };
+    // How the first fetch's turnovers are stored: by this version, by the
+    // version before this one (the value date marked, no day beside), by a
+    // version before the reading marks (nothing marked).
+    enum Gespeichert { Jetzt, Vorige, VorMarken };
+    const char* const kGespeichert[] = {"stored by this version", "stored by the version before",
+                                        "stored by a version before the reading marks"};
+    const char* const kAb[] = {"asked from the day before", "asked from that day", "asked from the day after"};
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.what);
+        // The first fetch once; each case begins with an account of its
+        // turnovers.
+        bank.statementFormat = s.erstesFormat;
+        bank.pages = {s.erste};
+        const DWORD erstes = AddKonto(s.erstesFormat);
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, erstes));
+        CString fehler;
+        ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        const std::vector<CBankingItem> erste = Umsaetze(erstes);
+        ASSERT_EQ(erste.size(), acht.size());
+        for (const CBankingItem& t : erste) {
+            CDatum tag;
+            const bool valuta = t.GetFlag(CBankingItem::FLAG_VALUTA);
+            EXPECT_EQ(t.GetBuchungstag(tag),
+                      valuta ? CBankingItem::Buchungstag::Bekannt : CBankingItem::Buchungstag::Ohne);
+            if (valuta)
+                EXPECT_EQ(tag, s.tag) << t.m_verwendung.GetString();
+        }
+        for (const Gespeichert wie : {Jetzt, Vorige, VorMarken})
+            for (int ab = 0; ab < 3; ++ab) {
+                SCOPED_TRACE(std::string(kGespeichert[wie]) + ", " + kAb[ab]);
+                const DWORD id = AddKonto(s.erstesFormat);
+                for (CBankingItem t : erste) {
+                    t.SetId(0);
+                    t.m_kontoId = int32_t(id);
+                    if (wie != Jetzt)
+                        for (const int bit : CBankingItem::kBuchungstagBits)
+                            t.SetFlag(bit, false);
+                    if (wie == VorMarken) {
+                        t.SetFlag(CBankingItem::FLAG_VALUTA, false);
+                        t.m_lesart = 0;
+                    }
+                    ASSERT_TRUE(GetMainStore().InsertRecord(t, true));
+                }
+                ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+                bank.statementFormat = s.format;
+                bank.pages = {s.zweite};
+                CDatum von = s.tag;
+                von.AddDays(ab - 1);
+                konto.m_abrufDatum = von.GetClamped();
+                ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                EXPECT_EQ(Umsaetze(id).size(), wie == Jetzt ? s.jetzt[ab] : s.vorher[ab]);
+            }
     }
 }
 
@@ -823,6 +1002,67 @@ TEST_F(FinTsWorkerTest, APageIsCopiedForAnEarlierReadingOnlyWhereTheBookHoldsALi
         EXPECT_EQ(kopiert.load(), c.kopiert);
         EXPECT_EQ(Umsaetze(id).size(), c.gespeichert);
     }
+}
+
+// A camt page of entries with umlauts, which earlier versions may have had
+// in another encoding, fetched into a book that holds, of each entry's day
+// and amount, a line of a version before the reading marks with another
+// party's account and other texts: no entry is read as such a version had
+// it, as no such line could be it; the fetch allocates hardly more than
+// into a book of this version's lines of those days and amounts, however
+// many entries it brings, and stores each entry as new.
+TEST_F(FinTsWorkerTest, AnEntryIsReadInAnotherEncodingOnlyWhereALineOfItsAccountWaits)
+{
+    constexpr int kEintraege = 200;
+    std::string page;
+    for (int k = 0; k < kEintraege; ++k) {
+        ZweiUmsaetzeText u(ZweiUmsaetze::Verwendung, "Br\xF6tchen M\xE4rz " + std::to_string(k));
+        u.name = "B\xE4" "ckerei M\xFCller";
+        const std::string dokument = ZweiUmsaetzeCamt({u}, &Cp1252ToUtf8, 100 + k);
+        if (page.empty()) {
+            page = dokument;
+            continue;
+        }
+        const size_t von = dokument.find("<Ntry>"), bis = dokument.rfind("</Ntry>\n") + 8;
+        page.insert(page.rfind("</Rpt>"), dokument, von, bis - von);
+    }
+    bank.statementFormat = "camt";
+    // The bytes the fetch allocates into a book of a line of reading mark
+    // \p lesart and the other party's account \p gegenkonto of each entry's
+    // day and amount.
+    const auto abruf = [&](int32_t lesart, const char* gegenkonto) {
+        const DWORD id = AddKonto("camt");
+        for (int k = 0; k < kEintraege; ++k) {
+            CBankingItem alt;
+            alt.m_kontoId = int32_t(id);
+            alt.m_quelle = CBankingItem::QUELLE_FINTS;
+            alt.m_lesart = lesart;
+            alt.m_datum = CDatum(1, 12, 2025);
+            alt.m_betrag = -(100 + k);
+            alt.m_waehrung = "EUR";
+            alt.m_name = "Jemand anderes";
+            alt.m_verwendung = "SVWZ+Etwas anderes";
+            alt.m_kontonummer = gegenkonto;
+            EXPECT_TRUE(GetMainStore().InsertRecord(alt, true));
+        }
+        CBankingKonto konto;
+        EXPECT_TRUE(GetMainStore().LoadRecord(konto, id));
+        bank.pages = {page};
+        CString fehler;
+        size_t bytes = 0;
+        {
+            AllocationWatch watch;
+            EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+            bytes = watch.Bytes();
+        }
+        EXPECT_EQ(Umsaetze(id).size(), size_t(2 * kEintraege));
+        return bytes;
+    };
+    const size_t jetzt = abruf(CBankingItem::kLesart, "DE44500105175407324931");
+    const size_t frueher = abruf(0, "DE02120300000000202051");
+    // What is kept of each earlier line to compare costs some hundred
+    // bytes; a reading of an entry, some thousand.
+    EXPECT_LT(frueher, jetzt + kEintraege * size_t(2048)) << jetzt << " " << frueher;
 }
 
 // "Abbrechen" as the record of an entry of megabytes goes into the

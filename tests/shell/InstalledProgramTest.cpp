@@ -5,10 +5,13 @@
 // installation is checked over ssh.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -46,6 +49,12 @@ const InstalledModule kInstalledModules[] = {
     {"tarvelio-mime.so", "E-Mails können nicht verarbeitet werden"},
     {"tarvelio-websocket.so", "Clouddrive kann nicht verbunden werden"},
 };
+
+/// The files the installation ships below share/tarvelio, every one of
+/// which the program reads.
+const char* const kShippedFiles[] = {"lang_tarvel10_com.ini", "fints_institute.csv", "finhelp.txt",
+                                     "sRGB.icc",              "gdpdu-01-08-2002.dtd", "manual/manual_de.pdf",
+                                     "manual/update_de.txt"};
 
 /// A prefix below the build folder with this build installed in it.
 class InstalledProgram : public ::testing::Test {
@@ -123,8 +132,7 @@ TEST_F(InstalledProgram, HoldsTheWholeProgramAndUsesOnlyIt)
         EXPECT_TRUE(QFileInfo(QString::fromStdString(Path(file))).isExecutable()) << file;
     for (const InstalledModule& module : kInstalledModules)
         EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(std::string("bin/") + module.file)))) << module.file;
-    for (const char* file : {"lang_tarvel10_com.ini", "fints_institute.csv", "finhelp.txt", "sRGB.icc",
-                             "gdpdu-01-08-2002.dtd", "manual/manual_de.pdf", "manual/update_de.txt"})
+    for (const char* file : kShippedFiles)
         EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(std::string("share/tarvelio/") + file)))) << file;
     for (const char* file : {"SOURCE-gdpdu.txt", "SOURCE-sRGB.txt", "LICENSE-Apache-2.0.txt"})
         EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(std::string("share/doc/tarvelio/") + file)))) << file;
@@ -226,16 +234,78 @@ TEST_F(InstalledProgram, NamesAMissingPartAndTakesNothingFromTheBuild)
         EXPECT_EQ(BuildTreeNamed(run), "") << "without " << module.file;
     }
 
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(Path("bin/tarvelio-scan"))));
+    const QString scan = QString::fromStdString(Path("bin/tarvelio-scan"));
+    ASSERT_TRUE(QFile::remove(scan));
     InstalledRun run = Run();
     EXPECT_NE(run.reported["tarvelio-scan"].substr(0, 1), "/") << run.reported["tarvelio-scan"];
     EXPECT_EQ(run.status, 1) << "without the scanning program";
+    EXPECT_TRUE(run.errors.contains(QString::fromUtf8("Papierbelege können nicht gescannt werden")))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(scan + '\n')) << "the message names the program";
     EXPECT_EQ(BuildTreeNamed(run), "");
 
-    // Without its shipped files the program does not read the source tree's.
+    // Without its shipped files the program does not read the source tree's,
+    // and names each file it misses where it looks for it: beside itself.
     ASSERT_TRUE(QDir(QString::fromStdString(Path("share"))).removeRecursively());
     run = Run();
     EXPECT_EQ(run.reported["share"], Path("bin"));
+    EXPECT_EQ(run.status, 1) << "without its shipped files";
+    for (const char* file : kShippedFiles)
+        EXPECT_TRUE(run.errors.contains(QString::fromStdString(Path(std::string("bin/") + file)) + '\n')) << file;
+}
+
+// Each file the installation ships is one the check looks for: without it,
+// or with it empty or unreadable, the check names it with what the user
+// cannot do without it, and ends with status 1. The other parts are found.
+TEST_F(InstalledProgram, NamesEachMissingShippedFile)
+{
+    const QString share = QString::fromStdString(Path("share/tarvelio"));
+    QStringList shipped;
+    for (QDirIterator it(share, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        shipped << QDir(share).relativeFilePath(it.next());
+    shipped.sort();
+    QStringList named;
+    for (const char* file : kShippedFiles)
+        named << QString::fromLatin1(file);
+    named.sort();
+    EXPECT_EQ(shipped.join(", ").toStdString(), named.join(", ").toStdString()) << "every shipped file is checked";
+
+    using Spoil = std::function<bool(const QString& file)>;
+    const Spoil missing = [](const QString& file) { return QFile::rename(file, file + ".away"); };
+    const Spoil empty = [](const QString& file) {
+        return QFile::rename(file, file + ".away") && QFile(file).open(QIODevice::WriteOnly);
+    };
+    const Spoil folder = [](const QString& file) { return QFile::rename(file, file + ".away") && QDir().mkdir(file); };
+    struct Case {
+        QString file;
+        const char* what;
+        Spoil spoil;
+    };
+    std::vector<Case> cases;
+    for (const QString& name : named)
+        cases.push_back({name, "missing", missing});
+    cases.push_back({QStringLiteral("sRGB.icc"), "empty", empty});
+    cases.push_back({QStringLiteral("gdpdu-01-08-2002.dtd"), "a folder", folder});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + ": " + c.what);
+        const QString file = share + '/' + c.file;
+        ASSERT_TRUE(c.spoil(file));
+        InstalledRun run = Run();
+        QFile::remove(file);
+        QDir().rmdir(file);
+        ASSERT_TRUE(QFile::rename(file + ".away", file));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors.count(QString::fromUtf8("Bitte installieren Sie Tarvelio erneut.")), 1)
+            << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(
+            QString::fromUtf8("Eine Datei, die mit Tarvelio installiert wird, fehlt oder kann nicht gelesen werden:\n") +
+            file + '\n'))
+            << run.errors.toStdString();
+        for (const InstalledModule& module : kInstalledModules)
+            EXPECT_EQ(run.reported[module.file], Path(std::string("bin/") + module.file));
+        EXPECT_EQ(run.reported["tarvelio-scan"], Path("bin/tarvelio-scan"));
+    }
+    EXPECT_EQ(Run().status, 0) << "whole again";
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
 
+#include <filesystem>
+#include <iterator>
+#include <vector>
+
 #include "controls/MultiListCtrl.h"
 #include "dialogs/NewHelpCtrl.h"
 #include "dialogs/UniBoxDlg.h"
@@ -503,6 +507,69 @@ TEST_F(NeuDlgTest, TheOpenDialogOpensARecentFile)
     EXPECT_EQ(COpenDlg::SizeInKb(1), 1ul);
     EXPECT_EQ(COpenDlg::SizeInKb(1024), 1ul);
     EXPECT_EQ(COpenDlg::SizeInKb(1025), 2ul);
+}
+
+// A recent file's name and path are shown as they are: none of a name like
+// "<b>Kasse &amp; Co.tvl" is taken for a mark, "&" and blanks in its
+// folders stay, and a path too long for the list loses its middle, never
+// its file name. A double click opens that file.
+TEST_F(NeuDlgTest, TheOpenDialogShowsNamesAndPathsAsTheyAre)
+{
+    struct Case {
+        const char* folder;   // below the test's folder
+        const char* name;
+    };
+    const Case kCases[] = {
+        {"B\xFC" "cher & Belege/Verein <Nord> &amp; S\xFC" "d/daten/", "<b>Kasse &amp; Co.tvl"},
+        {"Kasse & Bank/", "<red>Nord <gray>& Co.tvl"},
+    };
+    std::vector<CString> paths;
+    for (const Case& c : kCases) {
+        const CString folder = m_folders.Path(c.folder);
+        ASSERT_TRUE(std::filesystem::create_directories(ToFsPath(folder)));
+        paths.push_back(folder + c.name);
+        ASSERT_TRUE(CreateDefaultDataFile(paths.back()));
+        ASSERT_TRUE(Frame()->OpenFile(paths.back()));
+    }
+    ASSERT_TRUE(Frame()->OpenFile(m_book));
+    // Recent: meinbuch, then the cases from the last one back.
+    TestDriver::PushFileDialogAnswer("");   // the file dialog at once: cancelled
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        ASSERT_TRUE(TestDriver::WaitUntil([] { return Count(TestDriver::ModalKind::FileDialog) == 1; }));
+        auto* list = dynamic_cast<CMultiListCtrl*>(d.GetDlgItem(IDC_OPEN_LIST));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 1 + int(std::size(kCases)));
+        const QImage picture = RenderedPng(&d, "oeffnen_namen.png");
+        ASSERT_FALSE(picture.isNull());
+        for (size_t i = 0; i < std::size(kCases); ++i) {
+            SCOPED_TRACE(kCases[i].name);
+            const int row = int(std::size(kCases) - i);
+            const CString name = kCases[i].name, path = paths[i];
+            EXPECT_EQ(list->GetItemText(row, 0), name + "\n" + path);
+            const std::vector<CMultiListLine> lines = list->ShownCellLines(row, 0);
+            ASSERT_EQ(lines.size(), 2u);
+            // The name in full, blue and in the list's weight.
+            EXPECT_EQ(lines[0].text, name);
+            EXPECT_EQ(lines[0].color, list->m_blue);
+            EXPECT_FALSE(lines[0].bold);
+            // The path: its start, its file name at the end, its middle left
+            // out where it is too long.
+            EXPECT_EQ(lines[1].color, list->m_textColor);
+            EXPECT_EQ(lines[1].text.Left(6), path.Left(6)) << lines[1].text;
+            EXPECT_EQ(lines[1].text.Right(name.GetLength() + 1), "/" + name) << lines[1].text;
+            if (lines[1].text != path) {
+                EXPECT_GE(lines[1].text.Find("..."), 0) << lines[1].text;
+            }
+        }
+        // The long one is shortened to fit its cell.
+        EXPECT_NE(list->ShownCellLines(int(std::size(kCases)), 0)[1].text, paths[0]);
+        CRect row;
+        list->GetItemRect(int(std::size(kCases)), &row, LVIR_BOUNDS);
+        TestDriver::DoubleClickAt(list, row.CenterPoint());
+    });
+    Command(32804);
+    EXPECT_EQ(GetCurrentDataFile(), paths[0]);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 // A package: its dialog names it and proposes a free target beside the

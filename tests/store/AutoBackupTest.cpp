@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <sched.h>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,11 @@
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "../foundation/FsNames.h"
@@ -1933,5 +1937,138 @@ TEST_F(AutoBackupTest, WithEverySlotOwedTheBackupOwedLongestGivesWay)
             EXPECT_TRUE(AutoBackupDataFile());
         }
         EXPECT_EQ(OwedBackupKeys(), 0);
+    }
+}
+
+// Whatever stands in place of this computer's notes of the backups it began
+// - a FIFO, a folder, a socket, a device, a link - the start neither waits
+// for it nor opens it: the notes are unreadable then, as notes in a folder
+// others may write are. So a backup cut off before this computer was
+// started again cannot be told from one another computer may still write:
+// the start tells nothing, and the next close writes it whole. Notes that
+// are a file tell it as cut off. Each start is a program of its own that
+// must end in time; what stands there is left as it is.
+TEST_F(AutoBackupTest, WhatStandsInPlaceOfTheNotesIsNeverWaitedFor)
+{
+    const CString folder = m_folders.Path("notizen");
+    ASSERT_TRUE(std::filesystem::create_directories(ToFsPath(folder)));
+    ::chmod(ToFsPath(folder).c_str(), 0700);
+    const std::string notes = ToFsPath(folder).string() + "/AutoBackupNotes";
+    const std::string before = std::getenv("TARVELIO_LOCAL_DIR");
+    struct Restore {
+        std::string value;
+        ~Restore() { ::setenv("TARVELIO_LOCAL_DIR", value.c_str(), 1); }
+    } restore{before};
+    ::setenv("TARVELIO_LOCAL_DIR", ToFsPath(folder).c_str(), 1);
+
+    enum class Kind { File, OthersMayWrite, Fifo, Folder, Socket, Device, Link };
+    struct Case {
+        const char* what;
+        Kind kind;
+        int told;   // messages of this start
+    };
+    const Case kCases[] = {
+        {"the notes, a file", Kind::File, 1},
+        {"a file in a folder others may write", Kind::OthersMayWrite, 0},
+        {"a FIFO", Kind::Fifo, 0},
+        {"a folder", Kind::Folder, 0},
+        {"a socket", Kind::Socket, 0},
+        {"a device", Kind::Device, 0},
+        {"a link to a FIFO", Kind::Link, 0},
+    };
+    int row = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CString name;
+        name.Format("notizen%d.tvl", row);
+        OpenBook(name.GetString(), false);
+        // Its backup, cut off by a restart of this computer: noted in the
+        // notes, then killed.
+        Change();
+        CString boot;
+        boot.Format("3e4f5a6b-7c8d-4e9f-8a0b-1c2d3e4f5a%02d", row++);
+        AtBackupWriteNumber(0, [] { ::kill(::getpid(), SIGKILL); });
+        const int killed = RunInChild([&] {
+            SetAutoBackupSystem(boot.GetString(), nullptr);
+            AutoBackupDataFile();
+            return false;
+        });
+        g_atWrite = nullptr;
+        ASSERT_EQ(killed, 128 + SIGKILL);
+        ASSERT_TRUE(std::filesystem::is_regular_file(notes));
+
+        // What stands there now.
+        ASSERT_FALSE(RecordValue(m_book, "Mark").IsEmpty());
+        if (c.kind != Kind::File && c.kind != Kind::OthersMayWrite)
+            std::filesystem::remove(notes);
+        int made = 0;
+        int socket = -1;
+        switch (c.kind) {
+        case Kind::File: break;
+        case Kind::OthersMayWrite: made = ::chmod(ToFsPath(folder).c_str(), 0777); break;
+        case Kind::Fifo: made = ::mkfifo(notes.c_str(), 0600); break;
+        case Kind::Folder: made = ::mkdir(notes.c_str(), 0700); break;
+        case Kind::Socket: {
+            socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(notes.size(), sizeof address.sun_path);
+            std::strcpy(address.sun_path, notes.c_str());
+            made = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            break;
+        }
+        case Kind::Device: made = ::mknod(notes.c_str(), S_IFCHR | 0600, makedev(1, 3)); break;   // as /dev/null
+        case Kind::Link: {
+            const std::string fifo = ToFsPath(m_folders.Path("fifo")).string();
+            ::unlink(fifo.c_str());
+            made = ::mkfifo(fifo.c_str(), 0600) | ::symlink(fifo.c_str(), notes.c_str());
+            break;
+        }
+        }
+        if (c.kind == Kind::Device && made != 0 && errno == EPERM) {
+            std::printf("[ notes ] no device can be made here: row left out\n");
+            SetDataFileChanged(false);
+            EXPECT_TRUE(AutoBackupDataFile());
+            continue;
+        }
+        ASSERT_EQ(made, 0) << std::strerror(errno);
+        struct stat placed {};
+        ASSERT_EQ(::lstat(notes.c_str(), &placed), 0);
+
+        // The next start, and its close: told is the count of messages, then
+        // whether the backup was written.
+        SetDataFileChanged(false);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const size_t told = Told().size();
+            const bool written = AutoBackupDataFile();
+            ::_exit(int(told) * 2 + (written ? 1 : 0));
+        }
+        int status = 0;
+        pid_t ended = 0;
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             (ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        if (socket >= 0)
+            ::close(socket);
+        ASSERT_EQ(ended, child) << "the start waited for what stands in place of the notes";
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status) / 2, c.told);
+        EXPECT_EQ(WEXITSTATUS(status) % 2, 1) << "written at the close";
+        EXPECT_EQ(FileContent(Target()), FileContent(m_book));
+        EXPECT_TRUE(LeftBeside().empty());
+        EXPECT_EQ(OwedBackupKeys(), 0);
+        // Left as it was.
+        struct stat after {};
+        EXPECT_EQ(::lstat(notes.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, placed.st_mode & S_IFMT);
+        std::filesystem::remove_all(notes);
+        ::chmod(ToFsPath(folder).c_str(), 0700);
     }
 }
