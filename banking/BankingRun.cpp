@@ -627,6 +627,13 @@ bool GetUmsatzZeitraum(const FinUmsatzArray& umsaetze, CZeitraum& zeitraum)
 
 void FinUmsatzToBankingItem(const FinUmsatz& u, CBankingItem& item)
 {
+    FinUmsatzToBankingItem(u, item, nullptr);
+}
+
+bool FinUmsatzToBankingItem(const FinUmsatz& u, CBankingItem& item, const std::atomic<bool>* stop)
+{
+    // Each step over a text of megabytes hears the flag before it.
+    const auto gestoppt = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     item.m_buchungstext = u.bookingText;
     item.m_buchungsschluessel = u.bookingCode;
     CDatum d;
@@ -634,9 +641,13 @@ void FinUmsatzToBankingItem(const FinUmsatz& u, CBankingItem& item)
         item.m_datum = d.GetClamped();
     item.m_betrag = u.amount;
     item.m_waehrung = u.currency;
+    if (gestoppt())
+        return false;
     item.m_name = NormalizePurposeText(u.payerName.GetString());
     item.m_kontonummer = u.payerAccount;
     item.m_bank = u.payerBankCode;
+    if (gestoppt())
+        return false;
     item.m_verwendung = NormalizePurposeText(u.purpose.GetString());
     item.m_endToEndId = u.endToEndId;
     // Dated by its value date: the day the bank booked it beside, by which
@@ -645,7 +656,10 @@ void FinUmsatzToBankingItem(const FinUmsatz& u, CBankingItem& item)
         item.SetBuchungstag(u.buchungstag);
     else
         item.ClearBuchungstag();
+    if (gestoppt())
+        return false;
     item.ParseSepaFields();
+    return true;
 }
 
 CString StripBlanks(const CString& text)

@@ -105,6 +105,9 @@ int GetFinFehlerText(const FinKontoDaten& daten, CString& text);
 bool GetUmsatzZeitraum(const FinUmsatzArray& umsaetze, CZeitraum& zeitraum);
 /// The data of a fetched turnover into \p item (other members kept).
 void FinUmsatzToBankingItem(const FinUmsatz& umsatz, CBankingItem& item);
+/// The same, looking at \p stop (null: none) before each step over a
+/// text: false, \p item holding a part, when it was set.
+bool FinUmsatzToBankingItem(const FinUmsatz& umsatz, CBankingItem& item, const std::atomic<bool>* stop);
 /// Only the characters 0x21..0x7F: blanks, control characters and
 /// everything above 0x7F dropped.
 CString StripBlanks(const CString& text);

@@ -39,6 +39,18 @@ constexpr UINT kHeadingSync = 29099;
 constexpr UINT kMsgKontodaten = 29094;
 constexpr UINT kMsgNichtGespeichert = 30830;
 
+/// The look at Cancel while stored transactions are read: every so many,
+/// and after so many bytes of their texts (a record holds up to some
+/// 60 000 bytes: so many of them are hundreds of megabytes).
+constexpr size_t kBlickSaetze = 4096;
+constexpr size_t kBlickBytes = size_t(1) << 20;
+
+/// The bytes of the texts of \p t that may be long.
+size_t TextBytes(const CBankingItem& t)
+{
+    return size_t(t.m_verwendung.GetLength()) + size_t(t.m_name.GetLength()) + size_t(t.m_buchungstext.GetLength());
+}
+
 void RedateTo2021(CBankingItem& t)
 {
     CDatum d;
@@ -361,7 +373,9 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
             continue;
         geholt.push_back(&u);
         CBankingItem& n = neue.emplace_back();   // made empty
-        FinUmsatzToBankingItem(u, n);
+        // A turnover of megabytes hears Cancel as it becomes a record.
+        if (!FinUmsatzToBankingItem(u, n, &run.Abbruch))
+            return;
         if (n.m_waehrung.IsEmpty())
             n.m_waehrung = daten.m_waehrung;
     }
@@ -389,9 +403,14 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
                          [](const FinUmsatz* u) { return u->extended != 0 && HasLatin9Buchstaben(*u); }))
         abgleich.SetFruehereBis(CBankingItem::kLesartZweckJson);
     CBankingItem t;
+    size_t bytes = 0;
     for (size_t gelesen = 1; t.ReadNext(); ++gelesen) {
-        if (gelesen % 4096 == 0 && abgebrochen(CBankingRun::Halt::Gespeicherte))
-            return;
+        bytes += TextBytes(t);
+        if (gelesen % kBlickSaetze == 0 || bytes >= kBlickBytes) {
+            bytes = 0;
+            if (abgebrochen(CBankingRun::Halt::Gespeicherte))
+                return;
+        }
         if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != konto.GetId())
             continue;
         // Dated in January 1921 by an old fault: shown as new with its date

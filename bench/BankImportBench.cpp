@@ -45,6 +45,9 @@
 // encoding or as UTF-8, into an account with and without lines of an
 // earlier version: time and peak memory. BM_FetchGrossAbbruch: "Abbrechen"
 // in the fetch of one camt entry of 40 MB; how long the run goes on.
+// BM_FetchGrossCpu: the same for an entry of 40 MB in each place an entry
+// may hold it, "Abbrechen" at 21 points of the processor time its fetch
+// takes: the processor time the run goes on from there.
 // BM_FetchFruehereZeilen: n camt entries into an account that holds a line
 // of an earlier version of each one's day and amount: time and peak memory.
 // BM_FetchWieder: n turnovers of 61 days fetched, then fetched again:
@@ -83,6 +86,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -1004,6 +1009,163 @@ void BM_FetchGrossAbbruch(benchmark::State& state)
     state.counters["endedFirst"] = endedFirst ? 1 : 0;
 }
 BENCHMARK(BM_FetchGrossAbbruch)->ArgNames({"form", "ms"})->ArgsProduct({{0, 1, 2}, {0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500}})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// The entries of BM_FetchGrossCpu: where an entry holds its 40 MB.
+const char* const kGrossOrte[] = {"ustrd",  "ustrdUmlaute", "ustrdEuro", "ustrdKinder", "zusatzKinder", "zusatz",
+                                  "strd",   "sammel",       "zeilen",    "name",        "kinderStrd"};
+
+/// The camt entry of 40 MB of BM_FetchGrossCpu's \p ort (see kGrossOrte).
+std::string GrossEintrag(int ort)
+{
+    constexpr size_t kGross = 40 * CamtPages::kMiB;
+    const auto fuellen = [](const std::string& wort, size_t bytes) {
+        std::string s;
+        s.reserve(bytes + wort.size());
+        while (s.size() < bytes)
+            s += wort;
+        return s;
+    };
+    const std::string kinder = "Miete Januar 2025 Wohnung 3 OG links Rechnung 4711<Br/>";
+    const auto eintrag = [](const std::string& details, const std::string& zusatz = "Lastschrift") {
+        return "<Ntry><Amt Ccy=\"EUR\">12.34</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>2025-03-12</Dt></BookgDt>"
+               "<NtryDtls>" + details + "</NtryDtls><AddtlNtryInf>" + zusatz + "</AddtlNtryInf></Ntry>";
+    };
+    const auto ustrd = [](const std::string& text) {
+        return "<TxDtls><RmtInf><Ustrd>" + text + "</Ustrd></RmtInf></TxDtls>";
+    };
+    switch (ort) {
+    case 0: return eintrag(ustrd(fuellen("Rechnung ", kGross)));
+    case 1: return eintrag(ustrd(fuellen("M\xC3\xBCller \xC3\xA4 ", kGross)));
+    case 2: return eintrag(ustrd(fuellen("10 \xE2\x82\xAC ", kGross)));
+    case 3: return eintrag(ustrd(fuellen(kinder, kGross)));
+    case 4: return eintrag(ustrd("Miete"), fuellen(kinder, kGross));
+    case 5: return eintrag(ustrd("Miete"), fuellen("FOLGELASTSCHRIFT ", kGross));
+    case 6:
+        return eintrag("<TxDtls><RmtInf><Ustrd>Miete</Ustrd><Strd><AddtlRmtInf>" + fuellen("Rechnung ", kGross) +
+                       "</AddtlRmtInf></Strd></RmtInf></TxDtls>");
+    case 7: return eintrag(ustrd(fuellen("Rechnung ", kGross / 2)) + ustrd(fuellen("Gutschrift ", kGross / 2)));
+    case 8:
+        return eintrag("<TxDtls><RmtInf>" +
+                       fuellen("<Ustrd>Rechnung 4711 vom 12.03.2025 Kundennummer 0815 Vertrag 42 Zeile</Ustrd>", kGross) +
+                       "</RmtInf></TxDtls>");
+    case 9:
+        return eintrag("<TxDtls><RltdPties><Cdtr><Pty><Nm>" + fuellen("Stadtwerke ", kGross) +
+                       "</Nm></Pty></Cdtr></RltdPties><RmtInf><Ustrd>Miete</Ustrd></RmtInf></TxDtls>");
+    default:
+        return eintrag("<TxDtls><RmtInf><Ustrd>" + fuellen(kinder, kGross / 2) + "</Ustrd><Strd><AddtlRmtInf>" +
+                       fuellen("Rechnung ", kGross / 2) + "</AddtlRmtInf></Strd></RmtInf></TxDtls>");
+    }
+}
+
+/// The processor time BM_FetchGrossCpu's fetch of each entry took whole
+/// (its punkt 0), by ort.
+std::map<int, double>& GrossCpuGanz()
+{
+    static std::map<int, double> ganz;
+    return ganz;
+}
+
+/// BM_FetchGrossCpu: a camt page of one entry of 40 MB (ort: see
+/// kGrossOrte: a purpose line of ASCII words, of umlauts, of euro signs, one
+/// holding elements; the entry's additional information holding elements or
+/// as text; a structured remittance's text; a batch of two transactions of
+/// 20 MB; lines of 70 bytes; the counterparty's name; elements in a purpose
+/// line beside a structured text). punkt 0 fetches it whole: "totalCpuMs"
+/// the processor time of the fetching thread. punkt k of n presses
+/// "Abbrechen" (the flag set from this thread) once the fetching thread has
+/// used k / (n + 1) of that: "atCpuMs" the processor time it had used then,
+/// "cancelCpuMs" the processor time it used from then until the run ended,
+/// "cancelMs" the time that took, "neue" what it stored (must be 0),
+/// "verschoben" 1 when the fetch point moved, "fehler" 1 when the run ended
+/// failed, "endedFirst" 1 when the fetch had ended before the cancel.
+void BM_FetchGrossCpu(benchmark::State& state)
+{
+    const int ort = int(state.range(0));
+    const int punkt = int(state.range(1)), punkte = int(state.range(2));
+    state.SetLabel(kGrossOrte[ort]);
+    FakeFinBank bank;
+    SetUpBank(bank, "camt");
+    bank.pages = {CamtPages::Head() + "\n" + GrossEintrag(ort) + CamtPages::Tail()};
+    const CString path = BenchWorld::TempPath("grosscpu.tvl");
+    double totalCpuMs = -1, atCpuMs = -1, cancelCpuMs = -1, cancelMs = -1;
+    int neue = -1;
+    bool verschoben = false, fehler = false, endedFirst = false;
+    for (auto _ : state) {
+        CBankingKonto konto;
+        if (!WriteFinTsFile(path, bank, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        const CDatum ab = konto.m_abrufDatum;
+        CBankingRun run;
+        std::atomic<bool> ended{false};
+        std::chrono::steady_clock::time_point end;
+        double cpuStart = 0, cpuEnd = 0;
+        std::atomic<bool> started{false};
+        std::thread worker([&] {
+            cpuStart = ThreadCpuMs();
+            started = true;
+            Abrufen(konto, run);
+            cpuEnd = ThreadCpuMs();
+            end = std::chrono::steady_clock::now();
+            ended = true;
+        });
+        while (!started)
+            std::this_thread::yield();
+        if (punkt > 0) {
+            if (GrossCpuGanz().count(ort) == 0) {
+                worker.join();
+                state.SkipWithError("punkt 0 of this ort first");
+                break;
+            }
+            const double ziel = cpuStart + GrossCpuGanz()[ort] * punkt / (punkte + 1);
+            double cpu = ThreadCpuMsOf(worker.native_handle());
+            while (!ended && cpu < ziel) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                cpu = ThreadCpuMsOf(worker.native_handle());
+            }
+            endedFirst = ended;
+            const auto cancel = std::chrono::steady_clock::now();
+            run.Abbruch = true;
+            worker.join();
+            atCpuMs = cpu - cpuStart;
+            cancelCpuMs = cpuEnd - cpu;
+            cancelMs = std::chrono::duration<double, std::milli>(end - cancel).count();
+        } else {
+            worker.join();
+            totalCpuMs = cpuEnd - cpuStart;
+            GrossCpuGanz()[ort] = totalCpuMs;
+        }
+        neue = 0;
+        CBankingItem t;
+        while (t.ReadNext())
+            neue += DWORD(t.m_kontoId) == konto.GetId();
+        verschoben = konto.m_abrufDatum != ab;
+        fehler = run.Fehler;
+        if (fehler)
+            state.SetLabel(std::string(kGrossOrte[ort]) + ": " + run.FehlerText.str());
+    }
+    SetFinLogPath(nullptr);
+    state.counters["totalCpuMs"] = totalCpuMs;
+    state.counters["atCpuMs"] = atCpuMs;
+    state.counters["cancelCpuMs"] = cancelCpuMs;
+    state.counters["cancelMs"] = cancelMs;
+    state.counters["neue"] = neue;
+    state.counters["verschoben"] = verschoben ? 1 : 0;
+    state.counters["fehler"] = fehler ? 1 : 0;
+    state.counters["endedFirst"] = endedFirst ? 1 : 0;
+}
+
+/// Each ort whole, then cancelled at 21 points of its processor time.
+void GrossCpuPunkte(benchmark::internal::Benchmark* b)
+{
+    constexpr int kPunkte = 21;
+    for (int ort = 0; ort < int(std::size(kGrossOrte)); ++ort)
+        for (int punkt = 0; punkt <= kPunkte; ++punkt)
+            b->Args({ort, punkt, kPunkte});
+}
+BENCHMARK(BM_FetchGrossCpu)->ArgNames({"ort", "punkt", "n"})->Apply(GrossCpuPunkte)
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const char* const kWiederNamen[] = {"Stadtwerke Musterstadt", "Tankstelle Nord", "Weber KG", "Finanzamt Musterstadt",

@@ -197,40 +197,100 @@ CString RefusalOf(const XmlReader& reader)
     return CString();
 }
 
-/// The text of an element as a purpose reads it: its own, or, where it
-/// holds elements ("Miete<Br/>Januar", a line break written as one), its
-/// text and theirs in the order they stand, a blank between each two, so
-/// that every word stays and none runs into the next; without the white
-/// space it begins with, as the reader gives a text.
-std::string Inhalt(const XJsonValue& element)
+/// \p teil added to the words of an element that stand in \p out from
+/// \p anfang on: behind a blank, or, as the first, without the white space
+/// it begins with.
+void Dazu(std::string& out, size_t anfang, std::string_view teil)
 {
-    if (element.GetType() != JSON_OBJECT)
-        return element.GetText().str();
-    std::string out;
-    const auto dazu = [&out](std::string_view teil) {
-        if (teil.empty())
+    if (out.size() == anfang) {
+        const size_t text = teil.find_first_not_of(" \t\r\n");
+        if (text == std::string_view::npos)
             return;
-        if (!out.empty())
+        teil.remove_prefix(text);
+    } else if (!teil.empty()) {
+        out += ' ';
+    }
+    out.append(teil);
+}
+
+/// The display text of \p v (XJsonValue::ToString): a text where it
+/// stands, not copied (it may hold megabytes); elements as their JSON
+/// text, made in \p json, which hears \p stop. Null when it was set.
+const CString* Anzeige(const XJsonValue& v, CString& json, const std::atomic<bool>* stop)
+{
+    const XJsonType type = v.GetType();
+    if (type == JSON_STRING || type == JSON_EMPTY || type == JSON_INVALID)
+        return &v.GetText();
+    return v.ToString(json, stop) ? &json : nullptr;
+}
+
+/// How many elements of a purpose line Inhalt reads between two looks at
+/// the stop flag.
+constexpr int kInhaltBlick = 4096;
+
+/// The words of \p element (an object) behind what stands in \p out, as
+/// Inhalt gives them: written where they stay, not copied up from each
+/// element they stand in, as a line of many megabytes would be. False,
+/// \p out holding a part, when \p stop was set (looked at every
+/// kInhaltBlick elements, \p blick counting them).
+bool InhaltNach(const XJsonValue& element, std::string& out, const std::atomic<bool>* stop, int& blick)
+{
+    const size_t anfang = out.size();
+    const auto kind = [&](const XJsonValue& k) {
+        if (stop && ++blick >= kInhaltBlick) {
+            blick = 0;
+            if (stop->load(std::memory_order_relaxed))
+                return false;
+        }
+        if (k.GetType() != JSON_OBJECT) {
+            Dazu(out, anfang, k.GetText().view());
+            return true;
+        }
+        const size_t vorher = out.size();
+        if (vorher > anfang)
             out += ' ';
-        out.append(teil);
+        const size_t seine = out.size();
+        if (!InhaltNach(k, out, stop, blick))
+            return false;
+        if (out.size() == seine)   // no words: no blank for them
+            out.resize(vorher);
+        return true;
     };
     const std::string_view eigen = element.GetText().view();
     if (eigen.empty()) {   // none of its own: its elements'
         for (int i = 0; i < element.GetCount(); ++i)
-            dazu(Inhalt(element.GetAt(i)));
-    } else {
-        int kind = 0;
-        for (size_t von = 0;;) {
-            const size_t at = eigen.find(XmlReader::kKindStelle, von);
-            dazu(eigen.substr(von, (at == std::string_view::npos ? eigen.size() : at) - von));
-            if (at == std::string_view::npos)
-                break;
-            dazu(Inhalt(element.GetAt(kind++)));
-            von = at + 1;
-        }
+            if (!kind(element.GetAt(i)))
+                return false;
+        return true;
     }
-    const size_t text = out.find_first_not_of(" \t\r\n");
-    return text == std::string::npos ? std::string() : out.substr(text);
+    int k = 0;
+    for (size_t von = 0;;) {
+        const size_t at = eigen.find(XmlReader::kKindStelle, von);
+        Dazu(out, anfang, eigen.substr(von, (at == std::string_view::npos ? eigen.size() : at) - von));
+        if (at == std::string_view::npos)
+            return true;
+        if (!kind(element.GetAt(k++)))
+            return false;
+        von = at + 1;
+    }
+}
+
+/// The text of an element as a purpose reads it: its own, or, where it
+/// holds elements ("Miete<Br/>Januar", a line break written as one), its
+/// text and theirs in the order they stand, a blank between each two, so
+/// that every word stays and none runs into the next; without the white
+/// space it begins with, as the reader gives a text. Empty when \p stop
+/// was set as it was read.
+std::string Inhalt(const XJsonValue& element, const std::atomic<bool>* stop)
+{
+    if (element.GetType() != JSON_OBJECT)
+        return element.GetText().str();
+    std::string out;
+    out.reserve(element.GetText().view().size());
+    int blick = 0;
+    if (!InhaltNach(element, out, stop, blick))
+        return std::string();
+    return out;
 }
 
 }  // namespace
@@ -270,17 +330,21 @@ const XJsonValue& FindChildByPrefix(const XJsonValue& element, const char* prefi
 
 CString CollapseWhitespace(const char* text)
 {
-    // Into room made once: a purpose may hold megabytes.
+    // Written into room made once, byte by byte where it stands: a purpose
+    // may hold megabytes.
     const std::string_view in(text ? text : "");
-    std::string out;
-    out.reserve(in.size());
+    std::string out(in.size(), '\0');
+    char* w = out.data();
+    bool blank = false;   // the byte written last is a blank
     for (char c : in) {
         if (c == '\t' || c == '\r' || c == '\n')
             c = ' ';
-        if (c == ' ' && !out.empty() && out.back() == ' ')
+        if (c == ' ' && blank)
             continue;
-        out += c;
+        blank = c == ' ';
+        *w++ = c;
     }
+    out.resize(size_t(w - out.data()));
     return CString(std::move(out));
 }
 
@@ -288,7 +352,7 @@ bool CamtParser::ParseCamt052(const char* xml)
 {
     m_records.Clear();
     const bool ok = ParseCamt052(xml ? xml : "", [this](XJsonValue& record) {
-        m_records.Append(record);
+        m_records.Append(std::move(record));
         return true;
     });
     if (!ok)
@@ -298,6 +362,15 @@ bool CamtParser::ParseCamt052(const char* xml)
 
 bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, const std::atomic<bool>* stop)
 {
+    // The flag is borrowed for this read alone.
+    m_stop = stop;
+    const bool ok = ReadDocument(xml, sink);
+    m_stop = nullptr;
+    return ok;
+}
+
+bool CamtParser::ReadDocument(std::string_view xml, const RecordSink& sink)
+{
     m_records.Clear();
     m_iban.Empty();
     m_konten.clear();
@@ -306,7 +379,7 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
     // report is read as a tree of its own, within the bound of one. Its
     // elements are read by their namespace, whatever prefix they carry.
     XmlReader reader(xml, XmlReader::EncodingOf(xml), XJsonLimit{}, XmlReader::Names::ByNamespace);
-    reader.SetStopFlag(stop);
+    reader.SetStopFlag(m_stop);
     reader.KeepTextBesideChildren(true);   // a purpose's words beside elements in it
     // Entries that an earlier version may have read otherwise name their
     // place, to be read so again where a book needs it.
@@ -369,7 +442,8 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
         }
         XJsonValue record;
         const bool made = bal ? ParseBalance(element, record) : ParseEntry(element, record);
-        if (!m_fehler.IsEmpty())
+        // An entry of megabytes hears Cancel as it is read.
+        if (!m_fehler.IsEmpty() || Gestoppt())
             return false;
         if (!bal && made && anders)
             record.SetMemberInt("eintrag", eintrag);
@@ -616,7 +690,7 @@ bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record)
 {
     m_kinder = false;
     const bool made = ReadWithVorige(ntry, record);
-    if (!made || !m_kinder)
+    if (!made || !m_kinder || Gestoppt())
         return made;
     // Every version before this one read a purpose line that holds
     // elements as the JSON text of those elements: the turnover they
@@ -640,7 +714,7 @@ bool CamtParser::ReadWithVorige(const XJsonValue& ntry, XJsonValue& record)
 {
     m_strd = false;
     const bool made = ReadEntry(ntry, record);
-    if (!made || !m_strd)
+    if (!made || !m_strd || Gestoppt())
         return made;
     // The versions before the one that read it read no structured
     // remittance: the turnover they stored is known again by their
@@ -653,13 +727,15 @@ bool CamtParser::ReadWithVorige(const XJsonValue& ntry, XJsonValue& record)
         CStringArray batch;
         batch.Add("frueher");
         record.RemoveMembers(batch);
-        record.SetMember("vorige", vorige);
+        record.SetMember("vorige", std::move(vorige));
     }
     return true;
 }
 
 bool CamtParser::ReadEntry(const XJsonValue& ntry, XJsonValue& record)
 {
+    if (Gestoppt())
+        return false;
     // A pending or information entry gets its booking date when it is
     // booked, and comes again then; a booked one without it takes its
     // value date.
@@ -689,8 +765,12 @@ bool CamtParser::ReadEntry(const XJsonValue& ntry, XJsonValue& record)
     record.SetMemberString("datum", datum);
     if (valuta)
         record.SetMemberBool("valuta", true);
-    record.SetMemberString("buchungtext", CollapseWhitespace(Text(ntry, "AddtlNtryInf")));
-    XJsonValue frueher = record;
+    CString json;
+    const CString* zusatz = Anzeige(ntry.GetMember("AddtlNtryInf"), json, m_stop);
+    if (!zusatz)
+        return false;
+    record.SetMemberString("buchungtext", CollapseWhitespace(*zusatz));
+    json.Empty();
 
     // The transactions of the entry: one, or the several of a batch.
     std::vector<const XJsonValue*> txs;
@@ -704,6 +784,8 @@ bool CamtParser::ReadEntry(const XJsonValue& ntry, XJsonValue& record)
     }
     if (txs.size() <= 1)
         return ReadTransaction(txs.empty() ? ntry.GetMember("NtryDtls") : *txs.front(), credit, record);
+    // The record so far: the batch as the program read it before begins so.
+    XJsonValue frueher = record;
 
     // A batch is one turnover of the entry's amount, as the account shows
     // it; its texts name every transaction, and what not all of them share
@@ -737,15 +819,20 @@ bool CamtParser::ReadEntry(const XJsonValue& ntry, XJsonValue& record)
             zeile = FormatBetragGrouped(teil, GetXmlAttribute(*amount, "Ccy"));
         if (!name.IsEmpty())
             zeile += (zeile.IsEmpty() ? "" : " ") + name;
-        CString zweck = part["verwendung"].ToString();
-        zweck.Replace('\n', ' ');
-        if (!zweck.IsEmpty())
-            zeile += (zeile.IsEmpty() ? "" : ": ") + zweck;
-        if (zeile.IsEmpty())
+        // Measured before it is written: a purpose of megabytes is left
+        // out uncopied.
+        const std::string_view zweck = part["verwendung"].GetText().view();
+        const size_t laenge = size_t(zeile.GetLength()) + (zweck.empty() ? 0 : (zeile.IsEmpty() ? 0 : 2) + zweck.size());
+        if (laenge == 0)
             continue;
-        if (verwendung.GetLength() + zeile.GetLength() > kSammelVerwendung) {
+        if (size_t(verwendung.GetLength()) + laenge > size_t(kSammelVerwendung)) {
             ++weitere;
             continue;
+        }
+        if (!zweck.empty()) {
+            CString zeilen(zweck);
+            zeilen.Replace('\n', ' ');
+            zeile += (zeile.IsEmpty() ? "" : ": ") + zeilen;
         }
         verwendung += (verwendung.IsEmpty() ? "" : "\n") + zeile;
     }
@@ -762,7 +849,7 @@ bool CamtParser::ReadEntry(const XJsonValue& ntry, XJsonValue& record)
     record.SetMemberString("auftraggeber", namen);
     record.SetMemberString("gid", common("gid"));
     record.SetMemberString("zahlerblz", common("zahlerblz"));
-    record.SetMemberString("verwendung", verwendung);
+    record.SetMemberString("verwendung", std::move(verwendung));
     record.SetMemberInt("buchungcode",
                         code.IsEmpty() ? std::atoi(common("buchungcode")) : plus < 0 ? 0 : std::atoi(code.Mid(plus + 1)));
     record.SetMemberString("txid", common("txid"));
@@ -778,7 +865,7 @@ bool CamtParser::ReadEntry(const XJsonValue& ntry, XJsonValue& record)
     // last one. A turnover stored so is known again by it.
     for (int i = 0; i < parts.back().GetCount(); ++i)
         frueher.SetMember(parts.back().GetAt(i).GetName().GetString(), parts.back().GetAt(i));
-    record.SetMember("frueher", frueher);
+    record.SetMember("frueher", std::move(frueher));
     return true;
 }
 
@@ -799,12 +886,17 @@ bool CamtParser::ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& 
         // A text as it stands, not copied first: it may hold megabytes. A
         // line that holds elements reads as its text; the versions before
         // this one read it as the JSON text of its elements.
+        if (Gestoppt())
+            return false;
         CString line;
         if (text.GetType() != JSON_OBJECT) {
             line = CollapseWhitespace(text.GetText().GetString());
         } else {
             m_kinder = true;
-            line = CollapseWhitespace(m_alsJson ? text.ToString().GetString() : Inhalt(text).c_str());
+            CString json;
+            if (m_alsJson)
+                text.ToString(json, m_stop);   // empty when stopped
+            line = CollapseWhitespace(m_alsJson ? json.GetString() : Inhalt(text, m_stop).c_str());
         }
         if (line.IsEmpty())
             return false;
@@ -834,6 +926,8 @@ bool CamtParser::ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& 
                 m_strd = zeile(teil) || m_strd;
         }
     }
+    if (Gestoppt())
+        return false;
     const CString code = Text(tx, "BkTxCd/Prtry/Cd");
     const int plus = code.Find('+');
     CString txid = Text(tx, "Refs/EndToEndId");
@@ -854,10 +948,17 @@ bool CamtParser::ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& 
     }
 
     record.SetMemberString("zahlerkto", Text(parties, party + "Acct/Id/IBAN"));
-    record.SetMemberString("auftraggeber", CollapseWhitespace(TextEither(who, "Pty/Nm", "Nm")));
+    // The name where it stands, not copied first: it may hold megabytes.
+    CString json;
+    const CString* name = Anzeige(Path(who, "Pty/Nm"), json, m_stop);
+    if (name && name->IsEmpty())
+        name = Anzeige(Path(who, "Nm"), json, m_stop);
+    if (!name)
+        return false;
+    record.SetMemberString("auftraggeber", CollapseWhitespace(*name));
     record.SetMemberString("gid", TextEither(who, "Pty/Id/PrvtId/Othr/Id", "Id/PrvtId/Othr/Id"));
     record.SetMemberString("zahlerblz", TextEither(agent, "BICFI", "BIC"));
-    record.SetMemberString("verwendung", verwendung);
+    record.SetMemberString("verwendung", std::move(verwendung));
     record.SetMemberInt("buchungcode", plus < 0 ? 0 : std::atoi(code.Mid(plus + 1)));
     record.SetMemberString("txid", txid);
     record.SetMemberString("mandatid", Text(tx, "Refs/MndtId"));

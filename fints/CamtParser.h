@@ -106,10 +106,15 @@ public:
     CString m_fehler;         // why the last document was refused (program text)
 
 private:
+    /// ParseCamt052 with the stop flag in m_stop.
+    bool ReadDocument(std::string_view xml, const RecordSink& sink);
     /// ParseEntry without the reading of every version before this one.
     bool ReadWithVorige(const XJsonValue& ntry, XJsonValue& record);
     /// ParseEntry without the earlier reading of a structured remittance.
     bool ReadEntry(const XJsonValue& ntry, XJsonValue& record);
+    /// Whether the stop flag of the read is set.
+    bool Gestoppt() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+    const std::atomic<bool>* m_stop = nullptr;   // of the read going on (borrowed)
     bool m_ohneStrd = false;   // read as the versions before the one that read structured remittances
     bool m_strd = false;       // the entry read last had text of a structured remittance
     bool m_alsJson = false;    // read as every version before this one: a purpose line of elements as their JSON

@@ -23,6 +23,7 @@
 #include "foundation/JsonValue.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
+#include "platform/Cp1252.h"
 
 namespace {
 
@@ -310,17 +311,26 @@ void CamtRecordToFinUmsatz(const XJsonValue& e, FinUmsatz& u)
     u.fees = e["gebuehren"].GetInt();
     u.extended = 1;
 
-    CString purpose = "SVWZ+";
-    purpose += e["verwendung"].ToString();
+    CString felder;
     if (!u.creditorId.IsEmpty())
-        purpose += "\nCRED+" + u.creditorId;
+        felder += "\nCRED+" + u.creditorId;
     if (!u.endToEndId.IsEmpty())
-        purpose += "\nEREF+" + u.endToEndId;
+        felder += "\nEREF+" + u.endToEndId;
     if (!u.mandateId.IsEmpty())
-        purpose += "\nMREF+" + u.mandateId;
+        felder += "\nMREF+" + u.mandateId;
     if (u.fees != 0)
-        purpose += "\nCOAM+" + FormatBetragPlain(u.fees);
-    u.purpose = std::move(purpose);
+        felder += "\nCOAM+" + FormatBetragPlain(u.fees);
+    // Written once into room made for it, the record's text where it
+    // stands: a purpose may hold megabytes.
+    const XJsonValue& verwendung = e["verwendung"];
+    const CString anders = verwendung.GetType() == JSON_STRING ? CString() : verwendung.ToString();
+    const std::string_view text = verwendung.GetType() == JSON_STRING ? verwendung.GetText().view() : anders.view();
+    std::string purpose;
+    purpose.reserve(5 + text.size() + felder.view().size());
+    purpose += "SVWZ+";
+    purpose.append(text);
+    purpose.append(felder.view());
+    u.purpose = CString(std::move(purpose));
     if (const XJsonValue& dokument = e["dokument"]; dokument.GetType() == JSON_INT) {
         u.camtDokument = dokument.GetInt();
         u.camtEintrag = e["eintrag"].GetInt();
@@ -359,13 +369,18 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         if (to == std::string_view::npos)
             to = body.size();
         XJsonValue entries;
-        std::string line = "[";
-        line.append(body.substr(from, to - from));
+        // The line in the code page, converted from where it stands, not
+        // copied first: a line of a record of many megabytes hears Cancel
+        // as it is converted and read.
+        std::string line;
+        line.reserve(to - from + 2);
+        line += '[';
+        const bool umgesetzt = AppendUtf8AsCp1252(line, body.substr(from, to - from), m_stop);
         line += ']';
-        // A line of a record of many megabytes hears Cancel as it is read.
         XJsonLimit limit;
         limit.stop = m_stop;
-        const bool gelesen = entries.Parse(line.c_str(), limit);
+        const bool gelesen = umgesetzt && entries.ParseAnsi(line.c_str(), limit);
+        line = std::string();
         if (!gelesen && IsStopped()) {
             umsaetze.Free();
             return false;
@@ -375,6 +390,12 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         if (!gelesen || entries.GetType() != JSON_ARRAY || i + entries.GetCount() > umsaetze.count)
             return failed();
         for (int k = 0; k < entries.GetCount(); ++k, ++i) {
+            // A record of many megabytes, and each of its readings, hears
+            // Cancel before it is converted.
+            if (IsStopped()) {
+                umsaetze.Free();
+                return false;
+            }
             const XJsonValue& e = entries.GetAt(k);
             FinUmsatz& u = umsaetze[i];
             CamtRecordToFinUmsatz(e, u);
@@ -383,7 +404,9 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
             // read a structured remittance, then a batch's by its last
             // transaction, each of those that the entry has.
             std::shared_ptr<const FinUmsatz>* ende = &u.frueher;
-            const auto eine = [&ende](const XJsonValue& r, bool bisher, bool vorige) {
+            const auto eine = [this, &ende](const XJsonValue& r, bool bisher, bool vorige) {
+                if (IsStopped())
+                    return;
                 auto old = std::make_shared<FinUmsatz>();
                 CamtRecordToFinUmsatz(r, *old);
                 old->bisher = bisher;
@@ -406,6 +429,10 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
                 kette(bisher);
             } else {
                 kette(e);
+            }
+            if (IsStopped()) {
+                umsaetze.Free();
+                return false;
             }
 
             if (s.m_ohneSaldo == 1 && e["type"].ToString() == "saldo") {

@@ -319,6 +319,9 @@ bool XJsonParser::ReadString(CString& out)
     // Room for the text at once: a long one takes its own length, not the
     // twice that growing by doubling leaves.
     const size_t span = StringSpan(m_cursor);
+    // Once stopped, no room is made for a text of megabytes.
+    if (span >= kStopSchritt && m_stop && m_stop->load(std::memory_order_relaxed))
+        return false;
     if (!m_built.TakeText(span))
         return false;
     std::string text;
@@ -522,7 +525,14 @@ bool XJsonValue::Parse(const char* utf8)
 
 bool XJsonValue::Parse(const char* utf8, XJsonLimit& limit)
 {
-    const std::string ansi = Utf8ToCp1252(utf8 ? utf8 : "");
+    // A text of many megabytes hears the stop flag as it is converted too.
+    std::string ansi;
+    if (!AppendUtf8AsCp1252(ansi, utf8 ? std::string_view(utf8) : std::string_view(), limit.stop)) {
+        Clear();
+        limit.reached = false;
+        limit.built = 0;
+        return false;
+    }
     return ParseAnsi(ansi.c_str(), limit);
 }
 
@@ -533,6 +543,17 @@ CString XJsonValue::ToJson() const
     std::string out;
     JsonSchreiber(out, false, nullptr).Value(*this);
     return CString(std::move(out));
+}
+
+bool XJsonValue::ToJson(CString& out, const std::atomic<bool>* stop) const
+{
+    std::string text;
+    if (!JsonSchreiber(text, false, stop).Value(*this)) {
+        out.Empty();
+        return false;
+    }
+    out = CString(std::move(text));
+    return true;
 }
 
 std::string XJsonValue::ToJsonUtf8() const

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <utility>
 
 #include "foundation/LeadingInt.h"
 #include "foundation/Money.h"
@@ -175,21 +177,35 @@ CString XJsonValue::ToString() const
     case JSON_AMOUNT:
         return FormatBetragPunkt(m_int);
     case JSON_OBJECT:
-        if (HasMember("__type")) {
-            const CString type = GetMember("__type").ToString();
-            if (type.CompareNoCase("pointer") == 0)
-                return GetMember("objectId").ToString();
-            if (type.CompareNoCase("file") == 0)
-                return HasMember("url") ? GetMember("url").ToString() : GetMember("name").ToString();
-            if (type.CompareNoCase("date") == 0)
-                return GetMember("iso").ToString();
-        }
-        return ToJson();
     case JSON_ARRAY:
-        return ToJson();
+        ToString(s, nullptr);
+        return s;
     default:  // empty, string, invalid
         return m_text;
     }
+}
+
+bool XJsonValue::ToString(CString& out, const std::atomic<bool>* stop) const
+{
+    if (m_type != JSON_OBJECT && m_type != JSON_ARRAY) {
+        out = ToString();
+        return true;
+    }
+    // An object of a typed reference shows the member that names it.
+    if (m_type == JSON_OBJECT && HasMember("__type")) {
+        CString type;
+        if (!GetMember("__type").ToString(type, stop)) {
+            out.Empty();
+            return false;
+        }
+        const char* teil = type.CompareNoCase("pointer") == 0 ? "objectId"
+                           : type.CompareNoCase("file") == 0  ? (HasMember("url") ? "url" : "name")
+                           : type.CompareNoCase("date") == 0  ? "iso"
+                                                              : nullptr;
+        if (teil)
+            return GetMember(teil).ToString(out, stop);
+    }
+    return ToJson(out, stop);
 }
 
 // --- changing -----------------------------------------------------------------
@@ -284,6 +300,16 @@ XJsonValue& XJsonValue::SetMemberString(const char* name, const char* text)
 {
     XJsonValue v;
     v.SetString(text);
+    return SetMember(name, std::move(v));
+}
+
+XJsonValue& XJsonValue::SetMemberString(const char* name, CString&& text)
+{
+    XJsonValue v;
+    v.m_type = JSON_STRING;
+    v.m_text = std::move(text);
+    if (const size_t nul = v.m_text.view().find('\0'); nul != std::string_view::npos)
+        v.m_text.Truncate(int(nul));
     return SetMember(name, std::move(v));
 }
 

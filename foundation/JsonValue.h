@@ -72,8 +72,9 @@ struct XJsonLimit {
     /// every depth).
     size_t maxValues = SIZE_MAX;
     size_t maxBytes = s_defaultBytes.load();
-    /// Ends the JSON reader's read soon after it is set (borrowed; null:
-    /// none): the read fails, as one that a caller no longer wants.
+    /// Ends the JSON reader's read soon after it is set, a UTF-8 text's
+    /// conversion included (borrowed; null: none): the read fails, as one
+    /// that a caller no longer wants.
     const std::atomic<bool>* stop = nullptr;
     bool reached = false;
     /// The bytes the read built, counted as the bound counts them.
@@ -131,8 +132,15 @@ public:
     int32_t GetBetrag() const;
     /// The display text (see the kinds in ToString's definition).
     CString ToString() const;
+    /// The same into \p out, looking at \p stop (null: none) as the JSON
+    /// text of an array or object is written: false, \p out empty, when it
+    /// was set.
+    bool ToString(CString& out, const std::atomic<bool>* stop) const;
     /// Compact JSON text in the program's code page.
     CString ToJson() const;
+    /// The same into \p out, looking at \p stop (null: none) as it goes:
+    /// false, \p out empty, when it was set.
+    bool ToJson(CString& out, const std::atomic<bool>* stop) const;
     /// Compact JSON text in UTF-8.
     std::string ToJsonUtf8() const;
     /// The same appended to \p out, looking at \p stop (null: none) as it
@@ -159,6 +167,9 @@ public:
     XJsonValue& SetMember(const char* name, XJsonValue&& value);
     XJsonValue& SetMemberInt(const char* name, int32_t number, XJsonType type = JSON_INT);
     XJsonValue& SetMemberString(const char* name, const char* text);
+    /// The same, taking \p text over instead of copying it (its bytes up to
+    /// a NUL, as the copy keeps): a text of megabytes is not copied again.
+    XJsonValue& SetMemberString(const char* name, CString&& text);
     XJsonValue& SetMemberBool(const char* name, bool value);
     /// Appends a copy of \p value (turning this value into an array first);
     /// returns the new element, or the invalid value.
@@ -192,6 +203,7 @@ public:
     bool ParseAnsi(const char* text, XJsonLimit& limit);
     /// The same from a UTF-8 text.
     bool Parse(const char* utf8);
+    /// The stop flag of \p limit is heard from the text's conversion on.
     bool Parse(const char* utf8, XJsonLimit& limit);
     bool Parse(const std::string& utf8) { return Parse(utf8.c_str()); }
 

@@ -1,5 +1,6 @@
 #include "platform/Cp1252.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -114,20 +115,43 @@ std::u16string Cp1252ToUtf16(std::string_view text)
 std::string Utf8ToCp1252(std::string_view utf8, char replacement)
 {
     std::string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t cp = 0;
-        const size_t len = DecodeUtf8(utf8, i, cp);
-        if (len == 0) {
-            out += utf8[i];  // a stray byte is most likely already Windows-1252
-            ++i;
-            continue;
-        }
-        const int b = UnicodeToCp1252(cp);
-        out += b < 0 ? replacement : static_cast<char>(b);
-        i += len;
-    }
+    AppendUtf8AsCp1252(out, utf8, nullptr, replacement);
     return out;
+}
+
+bool AppendUtf8AsCp1252(std::string& out, std::string_view utf8, const std::atomic<bool>* stop, char replacement)
+{
+    // A text of many megabytes hears its stop flag a piece at a time.
+    constexpr size_t kStueck = size_t(64) << 10;
+    if (stop && stop->load(std::memory_order_relaxed))
+        return false;   // no room made for it
+    out.reserve(out.size() + utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        if (i > 0 && stop && stop->load(std::memory_order_relaxed))
+            return false;
+        const size_t stueck = std::min(utf8.size(), i + kStueck);
+        while (i < stueck) {
+            // A run of ASCII goes as it stands.
+            size_t lauf = i;
+            while (lauf < stueck && static_cast<unsigned char>(utf8[lauf]) < 0x80)
+                ++lauf;
+            out.append(utf8.data() + i, lauf - i);
+            i = lauf;
+            if (i >= stueck)
+                break;
+            char32_t cp = 0;
+            const size_t len = DecodeUtf8(utf8, i, cp);
+            if (len == 0) {
+                out += utf8[i];  // a stray byte is most likely already Windows-1252
+                ++i;
+                continue;
+            }
+            const int b = UnicodeToCp1252(cp);
+            out += b < 0 ? replacement : static_cast<char>(b);
+            i += len;
+        }
+    }
+    return true;
 }
 
 std::string Utf16ToCp1252(std::u16string_view utf16, char replacement)

@@ -2,6 +2,7 @@
 // Windows-1252 is the program's text encoding. These conversions are the
 // fixed table (0x80..0x9F included), independent of any system locale, so a
 // data file reads the same on every machine.
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ std::u16string Cp1252ToUtf16(std::string_view text);
 /// Characters that Windows-1252 cannot hold become \p replacement; malformed
 /// UTF-8 bytes are read as Windows-1252 bytes, so nothing is dropped silently.
 std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?');
+/// The same appended to \p out, looking at \p stop (null: none) every
+/// 64 KB: false, \p out holding a part of the text, when it was set.
+bool AppendUtf8AsCp1252(std::string& out, std::string_view utf8, const std::atomic<bool>* stop,
+                        char replacement = '?');
 std::string Utf16ToCp1252(std::u16string_view utf16, char replacement = '?');
 
 /// Appends code point \p cp to \p out as UTF-8.

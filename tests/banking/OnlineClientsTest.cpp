@@ -2,7 +2,9 @@
 // duplicate check of the banking run, without a server: reply pieces,
 // amounts in their currency's decimals, timestamps, paging lists, the
 // Stripe minor units and which fetched turnover counts as already stored.
+#include <atomic>
 #include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +331,28 @@ TEST(BankingRun, FinTsTurnoverPeriodAndErrorText)
     EXPECT_TRUE(GetUmsatzZeitraum(list, z));
     EXPECT_EQ(z.GetFrom(), CDatum(28, 2, 2025));
     EXPECT_EQ(z.GetTo(), CDatum(5, 3, 2025));
+}
+
+// A fetched turnover becomes a record looking at a stop flag before each
+// step over its texts: not set, the record is the one made without a flag;
+// set, it ends before its name and purpose are read (a purpose of
+// megabytes is not gone through).
+TEST(BankingRun, ATurnoverBecomesARecordUnlessStopped)
+{
+    FinUmsatz u = Fetched();
+    u.purpose = "SVWZ+" + CString(std::string(1 << 20, 'x')) + "\nEREF+E2E 1";
+    CBankingItem ohne, mit, gestoppt;
+    FinUmsatzToBankingItem(u, ohne);
+    const std::atomic<bool> los{false}, halt{true};
+    EXPECT_TRUE(FinUmsatzToBankingItem(u, mit, &los));
+    EXPECT_EQ(mit.m_verwendung, ohne.m_verwendung);
+    EXPECT_EQ(mit.m_name, ohne.m_name);
+    EXPECT_EQ(mit.GetSepaVerwendung(), ohne.GetSepaVerwendung());
+    EXPECT_EQ(mit.m_endToEndId, "E2E1");
+    EXPECT_FALSE(FinUmsatzToBankingItem(u, gestoppt, &halt));
+    EXPECT_TRUE(gestoppt.m_verwendung.IsEmpty());
+    EXPECT_TRUE(gestoppt.m_name.IsEmpty());
+    EXPECT_TRUE(gestoppt.GetSepaVerwendung().IsEmpty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "foundation/XmlReader.h"
+#include "tests/foundation/AllocationWatchClass.h"
 #include "tests/foundation/JsonBound.h"
 #include "tests/foundation/Utf16Bytes.h"
 
@@ -1219,4 +1220,97 @@ TEST(CamtParser, APurposeLineHoldingElementsReadsAsItsWords)
     EXPECT_FALSE(batch.HasMember("frueher"));
     EXPECT_EQ(batch["bisher"]["verwendung"].ToString(), "10,00 EUR: Eins\n20,00 EUR: {\"Br\":{}}");
     EXPECT_EQ(batch["bisher"]["frueher"]["verwendung"].ToString(), "{\"Br\":{}}");
+}
+
+// "Abbrechen" as the parser reads an entry of megabytes, at each large step
+// of the read (the n-th block of half a megabyte or more it takes, for every
+// n until the read ends before it): the entry's tree, the JSON text of the
+// elements of its information, the words of a purpose line holding
+// elements and their JSON text as earlier versions read the line, a
+// purpose line read again as the versions before a structured remittance
+// read it, the transactions of a batch. The read ends there, no record
+// handed on and no reason given (it was stopped), and builds next to
+// nothing more; not stopped, it reads the entry.
+TEST(CamtParser, AReadHearsAStopAtEachLargeStepOfAnEntry)
+{
+    constexpr size_t kGross = size_t(3) << 19, kSchritt = size_t(1) << 19;
+    const auto fuellen = [](const std::string& wort, size_t bytes) {
+        std::string s;
+        while (s.size() < bytes)
+            s += wort;
+        return s;
+    };
+    // Empty elements of long names: their JSON text is large, their words none.
+    const std::string elemente = fuellen("<Zeilenumbruch_" + std::string(60, 'x') + "/>", kGross);
+    const std::string woerter = fuellen("<b>Miete</b> Januar ", kGross);
+    const std::string referenz = "<Strd><CdtrRefInf><Ref>RF18 5390 0754 7034</Ref></CdtrRefInf></Strd>";
+    const struct {
+        const char* what;
+        std::string transaktionen, zusatz;
+    } kCases[] = {
+        {"information of elements", "<TxDtls><RmtInf><Ustrd>Miete</Ustrd></RmtInf></TxDtls>", elemente},
+        {"a purpose line of elements", "<TxDtls><RmtInf><Ustrd>Miete" + elemente + "</Ustrd></RmtInf></TxDtls>", ""},
+        {"a purpose line of words in elements", "<TxDtls><RmtInf><Ustrd>" + woerter + "</Ustrd></RmtInf></TxDtls>", ""},
+        {"a purpose line beside a structured remittance",
+         "<TxDtls><RmtInf><Ustrd>" + fuellen("Rechnung ", kGross) + "</Ustrd>" + referenz + "</RmtInf></TxDtls>", ""},
+        {"a structured text of words in elements",
+         "<TxDtls><RmtInf><Strd><AddtlRmtInf>" + woerter + "</AddtlRmtInf></Strd></RmtInf></TxDtls>", ""},
+        {"a batch", "<TxDtls><RmtInf><Ustrd>" + fuellen("Rechnung ", kGross) + "</Ustrd></RmtInf></TxDtls>"
+                    "<TxDtls><RmtInf><Ustrd>" + fuellen("Gutschrift ", kGross) + "</Ustrd></RmtInf></TxDtls>", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml =
+            Report("08", "<Ntry><Amt Ccy=\"EUR\">4.20</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>2024-03-11</Dt>"
+                         "</BookgDt><NtryDtls>" + c.transaktionen + "</NtryDtls><AddtlNtryInf>" + c.zusatz +
+                         "</AddtlNtryInf></Ntry>");
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            std::atomic<bool> halt{false};
+            CamtParser parser;
+            int records = 0;
+            bool gelesen = false;
+            size_t gebaut = 0;
+            {
+                AllocationWatch watch;
+                watch.SetFlagFrom(kSchritt, &halt, n);
+                gelesen = parser.ParseCamt052(std::string_view(xml), [&](XJsonValue&) { return ++records, true; }, &halt);
+                gebaut = watch.BytesAfterFlag();
+            }
+            if (!halt) {   // the read ended before the n-th step
+                EXPECT_TRUE(gelesen) << parser.m_fehler.GetString();
+                EXPECT_EQ(records, 1);
+                EXPECT_GT(n, 2);
+                break;
+            }
+            EXPECT_FALSE(gelesen);
+            EXPECT_EQ(records, 0);
+            EXPECT_TRUE(parser.m_fehler.IsEmpty()) << parser.m_fehler.GetString();
+            EXPECT_LT(gebaut, kSchritt);
+        }
+    }
+}
+
+// The purpose of a record of megabytes becomes the turnover's in one piece:
+// "SVWZ+", the purpose and the SEPA fields behind it, written once into
+// room made for them, not copied first and grown on the way.
+TEST(CamtParser, ARecordOfMegabytesBecomesATurnoverWithoutCopies)
+{
+    const std::string zweck(size_t(4) << 20, 'x');
+    XJsonValue record;
+    record.SetMemberString("type", "umsatz");
+    record.SetMemberString("verwendung", zweck.c_str());
+    record.SetMemberString("gid", "DE98ZZZ09999999999");
+    record.SetMemberString("txid", "E2E-1");
+    record.SetMemberString("mandatid", "M-12");
+    record.SetMemberInt("gebuehren", 150);
+    FinUmsatz u;
+    size_t gebaut = 0;
+    {
+        AllocationWatch watch;
+        CamtRecordToFinUmsatz(record, u);
+        gebaut = watch.Bytes();
+    }
+    EXPECT_EQ(u.purpose, CString("SVWZ+" + zweck + "\nCRED+DE98ZZZ09999999999\nEREF+E2E-1\nMREF+M-12\nCOAM+1,50"));
+    EXPECT_LT(gebaut, zweck.size() + zweck.size() / 4);
 }

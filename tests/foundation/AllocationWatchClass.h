@@ -25,6 +25,18 @@ public:
         m_flagAt = bytes;
         m_flag = flag;
     }
+    /// The \p nth block of at least \p bytes sets \p flag (and each one
+    /// after it): a flag set at the n-th large step of a read, whichever
+    /// step that is.
+    void SetFlagFrom(size_t bytes, std::atomic<bool>* flag, int nth = 1)
+    {
+        m_flagFrom = bytes;
+        m_nth = nth;
+        m_flag = flag;
+    }
+    /// The bytes of the blocks taken after the one that first set the flag
+    /// (0 while none has).
+    size_t BytesAfterFlag() const { return m_atFlag == kNone ? 0 : Bytes() - m_atFlag; }
 
     static void Take(size_t bytes)
     {
@@ -32,14 +44,24 @@ public:
         if (!w)
             return;
         w->m_bytes.fetch_add(bytes, std::memory_order_relaxed);
-        if (w->m_flag && bytes == w->m_flagAt)
+        if (!w->m_flag)
+            return;
+        if (bytes == w->m_flagAt || (bytes >= w->m_flagFrom && ++w->m_large >= w->m_nth)) {
+            if (w->m_atFlag == kNone)
+                w->m_atFlag = w->Bytes();
             *w->m_flag = true;
+        }
     }
 
 private:
+    static constexpr size_t kNone = ~size_t(0);
     static inline thread_local AllocationWatch* t_watch = nullptr;
     AllocationWatch* m_before;
     std::atomic<size_t> m_bytes{0};
-    size_t m_flagAt = 0;
+    size_t m_flagAt = kNone;
+    size_t m_flagFrom = kNone;
+    int m_nth = 1;
+    int m_large = 0;
+    size_t m_atFlag = kNone;
     std::atomic<bool>* m_flag = nullptr;
 };

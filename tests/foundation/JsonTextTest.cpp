@@ -7,6 +7,7 @@
 
 #include "foundation/JsonValue.h"
 #include "platform/Cp1252.h"
+#include "tests/foundation/AllocationWatchClass.h"
 #include "tests/foundation/JsonBound.h"
 
 TEST(JsonText, AcceptsAndRefuses)
@@ -168,6 +169,86 @@ TEST(JsonText, AReadHearsItsStopFlag)
         EXPECT_TRUE(v.Parse(json->c_str(), limit));
         limit.stop = &halt;
         EXPECT_FALSE(v.Parse(json->c_str(), limit));
+    }
+}
+
+// Given a stop flag that is set, a read makes no room for a text of
+// megabytes, and a UTF-8 text is not even converted: the read fails having
+// built next to nothing of it.
+TEST(JsonText, AStoppedReadBuildsNothingOfALongText)
+{
+    const std::string text = "[\"" + std::string(2 << 20, 'x') + "M\xC3\xBCller\"]";
+    const std::atomic<bool> halt{true};
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8);
+        XJsonLimit limit;
+        limit.stop = &halt;
+        XJsonValue v;
+        AllocationWatch watch;
+        EXPECT_FALSE(utf8 ? v.Parse(text.c_str(), limit) : v.ParseAnsi(text.c_str(), limit));
+        EXPECT_LT(watch.Bytes(), text.size() / 4);
+    }
+}
+
+// The display and the JSON text of a value looking at a stop flag: while
+// it is not set, what they give without one, for every kind and for
+// references that show a member. Once set, the JSON text ends at once,
+// false and empty, and so does the display text of an array or object (a
+// reference whose member is one too), while a text, a number and the like
+// are shown as they are.
+TEST(JsonText, TheTextOfAValueHearsAStop)
+{
+    XJsonValue gross;
+    for (int i = 0; i < 50000; ++i)
+        gross.SetMember(("Zeile" + std::to_string(i)).c_str(), XJsonValue("M\xFCller"));
+    XJsonValue liste;
+    liste.Append(XJsonValue("a"));
+    liste.AppendInt(7);
+    liste.Append(XJsonValue::FromAmount(-150));
+    const auto verweis = [](const char* type, const char* member, const XJsonValue& wert) {
+        XJsonValue v;
+        v.SetMemberString("__type", type);
+        v.SetMember(member, wert);
+        return v;
+    };
+    XJsonValue datei = verweis("File", "name", XJsonValue("beleg.pdf"));
+    datei.SetMemberString("url", "https://example.org/beleg.pdf");
+    const struct {
+        XJsonValue v;
+        bool gestoppt;   // a set flag ends its display text
+    } kCases[] = {
+        {XJsonValue("M\xFCller\n"), false},
+        {XJsonValue::FromInt(-42), false},
+        {XJsonValue::FromAmount(1234), false},
+        {XJsonValue::FromBool(true), false},
+        {XJsonValue(static_cast<const char*>(nullptr)), false},
+        {XJsonValue(), false},
+        {liste, true},
+        {gross, true},
+        {verweis("Pointer", "objectId", XJsonValue("abc")), false},
+        {datei, false},
+        {verweis("file", "name", XJsonValue("b.pdf")), false},
+        {verweis("Date", "iso", XJsonValue("2025-03-12")), false},
+        {verweis("andere", "iso", XJsonValue("x")), true},
+        {verweis("pointer", "objectId", gross), true},
+    };
+    const std::atomic<bool> los{false}, halt{true};
+    for (const auto& c : kCases) {
+        const XJsonValue& v = c.v;
+        SCOPED_TRACE(v.ToString().Left(60).GetString());
+        CString text = "vorher";
+        EXPECT_TRUE(v.ToString(text, &los));
+        EXPECT_EQ(text, v.ToString());
+        EXPECT_TRUE(v.ToString(text, nullptr));
+        EXPECT_EQ(text, v.ToString());
+        EXPECT_TRUE(v.ToJson(text, &los));
+        EXPECT_EQ(text, v.ToJson());
+        text = "vorher";
+        EXPECT_EQ(v.ToString(text, &halt), !c.gestoppt);
+        EXPECT_EQ(text, c.gestoppt ? CString() : v.ToString());
+        text = "vorher";
+        EXPECT_FALSE(v.ToJson(text, &halt));
+        EXPECT_TRUE(text.IsEmpty());
     }
 }
 

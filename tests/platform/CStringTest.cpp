@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/Arrays.h"
@@ -133,6 +137,51 @@ TEST(Cp1252, HighRangeIsTheWindowsTable)
     EXPECT_EQ(Utf8ToCp1252("a\xE4" "b"), "a\xE4" "b"); // a stray byte is kept
     EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));             // overlong form
     EXPECT_EQ(Utf16ToCp1252(u"\U0001F600"), "?");      // surrogate pair is one character
+}
+
+// A text of megabytes is converted a piece at a time, looking at a stop
+// flag between the pieces: each character reads as it does alone,
+// wherever a piece ends in it (a sequence cut by the end of a piece, one
+// cut short in the text, a stray byte, a NUL), appended behind what
+// stands; once the flag is set, nothing more is converted.
+TEST(Cp1252, AConversionInPiecesHearsAStop)
+{
+    struct Zeichen { const char* utf8; const char* cp1252; };
+    const Zeichen kZeichen[] = {
+        {"\xE2\x82\xAC", "\x80"},                  // euro sign, three bytes
+        {"\xC3\xBC", "\xFC"},                      // u umlaut, two bytes
+        {"\xF0\x9F\x98\x80", "?"},                // four bytes, not in the code page
+        {"\xE2\x86\x92", "?"},                     // three bytes, not in the code page
+        {"\xE4", "\xE4"},                           // a stray byte
+        {"\xE2\x82" "a", "\xE2\x82" "a"},            // a sequence cut short
+    };
+    // Each character at every place around the end of the first pieces;
+    // a NUL near the end.
+    for (size_t k = 0; k < std::size(kZeichen); ++k) {
+        for (size_t vor = (size_t(64) << 10) - 5; vor <= (size_t(64) << 10) + 1; ++vor) {
+            std::string text(vor, 'x'), erwartet = "davor" + std::string(vor, 'x');
+            for (int mal = 0; mal < 3; ++mal) {
+                text += kZeichen[k].utf8;
+                erwartet += kZeichen[k].cp1252;
+                text.append((size_t(64) << 10) - 2, 'y');
+                erwartet.append((size_t(64) << 10) - 2, 'y');
+            }
+            text += std::string_view("z\0z", 3);
+            erwartet += std::string_view("z\0z", 3);
+            std::string out = "davor";
+            ASSERT_TRUE(AppendUtf8AsCp1252(out, text, nullptr)) << k << " " << vor;
+            ASSERT_EQ(out, erwartet) << k << " " << vor;
+            const std::atomic<bool> los{false};
+            out = "davor";
+            ASSERT_TRUE(AppendUtf8AsCp1252(out, text, &los));
+            ASSERT_EQ(out, erwartet) << k << " " << vor;
+            EXPECT_EQ(Utf8ToCp1252(text), erwartet.substr(5));
+        }
+    }
+    const std::atomic<bool> halt{true};
+    std::string out = "davor";
+    EXPECT_FALSE(AppendUtf8AsCp1252(out, std::string(1 << 20, 'x'), &halt));
+    EXPECT_EQ(out, "davor");
 }
 
 TEST(Arrays, OutOfRangeIsHarmless)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -1134,6 +1135,169 @@ TEST_F(FinTsWorkerTest, ACancelWhileALargeEntryIsWrittenEndsTheRunAndStoresNothi
         EXPECT_TRUE(Umsaetze(id).empty());
         EXPECT_EQ(konto.m_abrufDatum, ab);
     }
+}
+
+// "Abbrechen" at each large step of the fetch of one camt entry of
+// megabytes, wherever the entry holds them: at the n-th block of a
+// megabyte or more that the fetching thread takes (the reply as it comes,
+// the page read, the entry's tree, its readings, the records' text, their
+// conversion, the turnover as it becomes a record), for every n until the
+// fetch ends before it. The run ends there, as cancelled, not failed,
+// having built at most what one step over the entry's text builds (the
+// SEPA part of its purpose, copied and grown once) and reached at most one
+// more place where the worker looks for a Cancel; it stores nothing and
+// keeps the fetch point in the account and in the data file. The fetch not
+// cancelled stores the entry.
+TEST_F(FinTsWorkerTest, ACancelAtEachStepOfALargeEntryEndsTheRunThere)
+{
+    constexpr size_t kGross = size_t(3) << 19, kSchritt = size_t(1) << 20;
+    const auto fuellen = [](const std::string& wort, size_t bytes) {
+        std::string s;
+        while (s.size() < bytes)
+            s += wort;
+        return s;
+    };
+    // Empty elements of long names: their JSON text is large, their words none.
+    const std::string elemente = fuellen("<Zeilenumbruch_" + std::string(60, 'x') + "/>", kGross);
+    const struct {
+        const char* what;
+        std::string rmtInf;
+    } kCases[] = {
+        {"a purpose line of words", "<Ustrd>" + fuellen("M\xC3\xBCller 10 \xE2\x82\xAC ", kGross) + "</Ustrd>"},
+        {"a purpose line of elements", "<Ustrd>Miete" + elemente + "</Ustrd>"},
+        {"a purpose line beside a structured remittance",
+         "<Ustrd>" + fuellen("Rechnung ", kGross) + "</Ustrd><Strd><CdtrRefInf><Ref>RF18</Ref></CdtrRefInf></Strd>"},
+    };
+    bank.statementFormat = "camt";
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        bank.pages = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
+                      "camt.052.001.08\"><BkToCstmrAcctRpt><GrpHdr><MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id>"
+                      "<IBAN>DE02100999010001234567</IBAN></Id></Acct>\n<Ntry><Amt Ccy=\"EUR\">2.00</Amt><CdtDbtInd>DBIT"
+                      "</CdtDbtInd><BookgDt><Dt>2025-03-12</Dt></BookgDt><NtryDtls><TxDtls><RmtInf>" + c.rmtInf +
+                      "</RmtInf></TxDtls></NtryDtls></Ntry>\n</Rpt></BkToCstmrAcctRpt></Document>\n"};
+        const DWORD id = AddKonto("camt");
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            CBankingKonto konto;
+            ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+            const CDatum ab = konto.m_abrufDatum;
+            konto.SetSessionPin("pin+9:x");
+            CBankingRun run;
+            run.Konto = &konto;
+            std::vector<CBankingRun::Halt> danach;
+            run.VorHalt = [&](CBankingRun::Halt h) {
+                if (run.Abbruch)
+                    danach.push_back(h);
+            };
+            CFinApi api;
+            api.SetPlainHttpForLoopback(true);
+            size_t gebaut = 0;
+            {
+                AllocationWatch watch;
+                watch.SetFlagFrom(kSchritt, &run.Abbruch, n);
+                FinTsWorker(run, api);
+                gebaut = watch.BytesAfterFlag();
+            }
+            if (!run.Abbruch) {   // the fetch ended before the n-th step
+                EXPECT_FALSE(run.Fehler) << run.FehlerText.GetString();
+                EXPECT_EQ(Umsaetze(id).size(), 1u);
+                EXPECT_GT(n, 8);
+                break;
+            }
+            EXPECT_FALSE(run.Fehler) << run.FehlerText.GetString();
+            EXPECT_LT(gebaut, 2 * kGross + kSchritt);
+            EXPECT_LE(danach.size(), 1u);
+            EXPECT_TRUE(Umsaetze(id).empty());
+            EXPECT_EQ(konto.m_abrufDatum, ab);
+            CBankingKonto gespeichert;
+            ASSERT_TRUE(GetMainStore().LoadRecord(gespeichert, id));
+            EXPECT_EQ(gespeichert.m_abrufDatum, ab);
+        }
+    }
+}
+
+// "Abbrechen" as the first of three records of a megabyte each becomes a
+// turnover (the flag set as its purpose is written): the conversion ends
+// before the next, the run ends as cancelled, stores nothing and keeps the
+// fetch point.
+TEST_F(FinTsWorkerTest, ACancelAsTheRecordsBecomeTurnoversEndsThere)
+{
+    constexpr size_t kMiB = size_t(1) << 20;
+    std::string eintraege;
+    for (const size_t groesse : {kMiB, kMiB + kMiB / 8, kMiB + kMiB / 4})
+        eintraege += "<Ntry><Amt Ccy=\"EUR\">2.00</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>2025-03-12</Dt>"
+                     "</BookgDt><NtryDtls><TxDtls><RmtInf><Ustrd>" + std::string(groesse, 'x') +
+                     "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n";
+    bank.statementFormat = "camt";
+    bank.pages = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
+                  "camt.052.001.08\"><BkToCstmrAcctRpt><GrpHdr><MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id>"
+                  "<IBAN>DE02100999010001234567</IBAN></Id></Acct>\n" + eintraege + "</Rpt></BkToCstmrAcctRpt></Document>\n"};
+    const DWORD id = AddKonto("camt");
+    CBankingKonto konto;
+    ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+    const CDatum ab = konto.m_abrufDatum;
+    konto.SetSessionPin("pin+9:x");
+    CBankingRun run;
+    run.Konto = &konto;
+    CFinApi api;
+    api.SetPlainHttpForLoopback(true);
+    size_t gebaut = 0;
+    {
+        AllocationWatch watch;
+        watch.SetFlagAt(std::strlen("SVWZ+") + kMiB + 1, &run.Abbruch);   // the first turnover's purpose
+        FinTsWorker(run, api);
+        gebaut = watch.BytesAfterFlag();
+    }
+    EXPECT_TRUE(run.Abbruch);
+    EXPECT_LT(gebaut, kMiB);
+    EXPECT_FALSE(run.Fehler) << run.FehlerText.GetString();
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_EQ(konto.m_abrufDatum, ab);
+}
+
+// The stored transactions are visited with a look for a Cancel after each
+// megabyte of their texts too, not only after every 4 096 of them: in a
+// book of transactions of some 50 000 bytes each, "Abbrechen" at the first
+// look ends the run there, long before 4 096 are read; nothing is stored
+// and the fetch point stays.
+TEST_F(FinTsWorkerTest, ACancelWhileLongStoredOnesAreVisitedEndsThere)
+{
+    const DWORD id = AddKonto();
+    for (int i = 0; i < 64; ++i) {
+        CBankingItem t;
+        t.m_kontoId = int32_t(id);
+        t.m_quelle = CBankingItem::QUELLE_FINTS;
+        t.m_datum = CDatum(1 + i % 28, 1, 2020);
+        t.m_betrag = -100 - i;
+        t.m_waehrung = "EUR";
+        t.m_verwendung = CString(std::string(50000, 'x'));
+        ASSERT_TRUE(GetMainStore().InsertRecord(t, true));
+    }
+    CBankingKonto konto;
+    ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+    const CDatum ab = konto.m_abrufDatum;
+    konto.SetSessionPin("pin+9:x");
+    CBankingRun run;
+    run.Konto = &konto;
+    bool erreicht = false;
+    std::vector<CBankingRun::Halt> danach;
+    run.VorHalt = [&](CBankingRun::Halt h) {
+        if (run.Abbruch) {
+            danach.push_back(h);
+        } else if (h == CBankingRun::Halt::Gespeicherte) {
+            erreicht = true;
+            run.Abbruch = true;
+        }
+    };
+    CFinApi api;
+    api.SetPlainHttpForLoopback(true);
+    FinTsWorker(run, api);
+    EXPECT_TRUE(erreicht);
+    EXPECT_TRUE(danach.empty());
+    EXPECT_FALSE(run.Fehler) << run.FehlerText.GetString();
+    EXPECT_EQ(Umsaetze(id).size(), 64u);
+    EXPECT_EQ(konto.m_abrufDatum, ab);
 }
 
 TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
