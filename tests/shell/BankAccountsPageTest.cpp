@@ -244,6 +244,61 @@ protected:
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
         return offen;
     }
+    /// A CSV account \p name set up from \p muster as a user does who takes
+    /// what the set-up proposes: the proposed ledger account, the columns
+    /// it found. The set-up's status as the editor showed it.
+    CString AddKontoWieVorgeschlagen(const CString& muster, const char* name)
+    {
+        bool gezeigt = false;
+        CString status;
+        TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(muster);
+            Press(d, IDC_CSVE_DATEI);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return gezeigt; }));
+            status = Text(d, IDC_CSVE_STATUS);
+            TypeInto(d, IDC_CSVE_NAME, name);
+            Press(d, IDOK);
+        });
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            gezeigt = true;
+            Press(d, IDOK);
+        });
+        BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        return status;
+    }
+    /// The refresh of bank account \p id with \p path chosen in its import
+    /// dialog, the box that follows rendered to \p png: the box's text. It
+    /// shows that text written, none of it red.
+    CString ImportierenMitBox(DWORD id, const CString& path, const char* png)
+    {
+        const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+        InstallHtmlMessageBox();
+        CString shown;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(path);
+            Press(d, IDC_CSVI_DATEI);
+            TestDriver::PushMessageBoxAction([&](CDialog& box) {
+                shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+                const QImage picture = RenderedPng(&box, png);
+                EXPECT_FALSE(picture.isNull());
+                if (!picture.isNull()) {
+                    const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+                    EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
+                    EXPECT_FALSE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
+                }
+                box.EndDialog(IDOK);
+            });
+            Press(d, IDOK);
+            if (d.GetSafeHwnd() && d.IsWindowVisible())
+                Press(d, IDCANCEL);
+        });
+        RowCommand(id, 32879);
+        SetHtmlMessageHandler(recording);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        return shown;
+    }
     CString Cell(DWORD id, int column)
     {
         CNewListCtrl3* list = List();
@@ -2174,21 +2229,7 @@ TEST_F(BankAccountsPageTest, AnAssignmentAddedAfterAnImportBringsNoLineTwice)
 {
     const CString csv = m_folders.Path("20250305-12345678-umsatz.CSV");
     ASSERT_TRUE(WriteFileAtomic(csv, kSparkasseCamtCsv));
-    bool spalten = false;
-    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
-    TestDriver::PushDialogAnswer([&](CDialog& d) {
-        TestDriver::PushFileDialogAnswer(csv);
-        Press(d, IDC_CSVE_DATEI);
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
-        TypeInto(d, IDC_CSVE_NAME, "Sparkasse");
-        Press(d, IDOK);
-    });
-    TestDriver::PushDialogAnswer([&](CDialog& d) {
-        spalten = true;
-        Press(d, IDOK);
-    });
-    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
-    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    AddKontoWieVorgeschlagen(csv, "Sparkasse");
     ASSERT_EQ(Konten().size(), 1u);
     const DWORD id = Konten()[0].GetId();
     ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_BUCHUNGSTEXT), -1);
@@ -2226,28 +2267,7 @@ TEST_F(BankAccountsPageTest, AnAssignmentAddedAfterAnImportBringsNoLineTwice)
     ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_BUCHUNGSTEXT), 3);
 
     // The same export again, its box looked at.
-    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
-    InstallHtmlMessageBox();
-    CString shown;
-    TestDriver::PushDialogAnswer([&](CDialog& d) {
-        TestDriver::PushFileDialogAnswer(csv);
-        Press(d, IDC_CSVI_DATEI);
-        TestDriver::PushMessageBoxAction([&](CDialog& box) {
-            shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
-            const QImage picture = RenderedPng(&box, "png/import_zuordnung_ergaenzt.png");
-            ASSERT_FALSE(picture.isNull());
-            const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
-            EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
-            EXPECT_FALSE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
-            box.EndDialog(IDOK);
-        });
-        Press(d, IDOK);
-        if (d.GetSafeHwnd() && d.IsWindowVisible())
-            Press(d, IDCANCEL);
-    });
-    RowCommand(id, 32879);
-    SetHtmlMessageHandler(recording);
-    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    const CString shown = ImportierenMitBox(id, csv, "png/import_zuordnung_ergaenzt.png");
     EXPECT_EQ(shown, Message(29122));
     EXPECT_EQ(shown.Find("<h1>Keine neuen Ums\xE4tze vorhanden</h1>"), 0);
     const std::vector<CBankingItem> nachher = Umsaetze(id);
@@ -2284,47 +2304,12 @@ TEST_F(BankAccountsPageTest, APendingLineWaitsForALaterImportAndTheBoxSaysSo)
 {
     const CString csv = m_folders.Path("20250306-12345678-umsatz.CSV");
     ASSERT_TRUE(WriteFileAtomic(csv, kSparkasseVorgemerktCsv));
-    bool spalten = false;
-    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
-    TestDriver::PushDialogAnswer([&](CDialog& d) {
-        TestDriver::PushFileDialogAnswer(csv);
-        Press(d, IDC_CSVE_DATEI);
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
-        EXPECT_EQ(Text(d, IDC_CSVE_STATUS), "<big>" + Message(29111));
-        TypeInto(d, IDC_CSVE_NAME, "Sparkasse");
-        Press(d, IDOK);
-    });
-    TestDriver::PushDialogAnswer([&](CDialog& d) {
-        spalten = true;
-        Press(d, IDOK);
-    });
-    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
-    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(AddKontoWieVorgeschlagen(csv, "Sparkasse"), "<big>" + Message(29111));
     ASSERT_EQ(Konten().size(), 1u);
     const DWORD id = Konten()[0].GetId();
     EXPECT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_DATUM), 1);
 
-    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
-    InstallHtmlMessageBox();
-    CString shown;
-    TestDriver::PushDialogAnswer([&](CDialog& d) {
-        TestDriver::PushFileDialogAnswer(csv);
-        Press(d, IDC_CSVI_DATEI);
-        TestDriver::PushMessageBoxAction([&](CDialog& box) {
-            shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
-            const QImage picture = RenderedPng(&box, "png/import_vorgemerkt.png");
-            ASSERT_FALSE(picture.isNull());
-            const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
-            EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
-            box.EndDialog(IDOK);
-        });
-        Press(d, IDOK);
-        if (d.GetSafeHwnd() && d.IsWindowVisible())
-            Press(d, IDCANCEL);
-    });
-    RowCommand(id, 32879);
-    SetHtmlMessageHandler(recording);
-    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    const CString shown = ImportierenMitBox(id, csv, "png/import_vorgemerkt.png");
     CString vier;
     FormatStringId(vier, 29124, 4);
     EXPECT_EQ(shown, vier + Message(29943));
