@@ -365,6 +365,33 @@ CString PaypalExport(int n)
     return out.flush() ? path : CString();
 }
 
+/// What an import measured: whether it ran, its new transactions, the
+/// peak and the resident memory before it, in MB.
+struct ImportGemessen
+{
+    bool ok = false;
+    int neue = 0;
+    double peak = 0, before = 0;
+};
+
+/// The import of \p datei into \p konto, timed alone within a paused
+/// iteration of \p state; resumed when it returns.
+ImportGemessen ImportMessen(benchmark::State& state, CBankingKonto& konto, const CString& datei)
+{
+    CUmsatzImport import(konto);
+    import.SetPath(datei);
+    ImportGemessen m;
+    m.before = BenchWorld::ResidentMb();
+    BenchWorld::ResetPeak();
+    state.ResumeTiming();
+    m.ok = import.Import();
+    state.PauseTiming();
+    m.peak = BenchWorld::PeakMb();
+    m.neue = import.GetNeue();
+    state.ResumeTiming();
+    return m;
+}
+
 /// A statement file of \p n lines or turnovers into an empty account; art
 /// 0 CSV, 1 MT940, 2 and 3 the same with wide lines, 4 a PayPal export
 /// into an account that takes its fees over, 5 the same one that ignores them.
@@ -391,16 +418,11 @@ void BM_ImportLarge(benchmark::State& state)
             state.SkipWithError("cannot write the account");
             break;
         }
-        CUmsatzImport import(konto);
-        import.SetPath(datei);
-        before = BenchWorld::ResidentMb();
-        BenchWorld::ResetPeak();
-        state.ResumeTiming();
-        ok = import.Import();
-        state.PauseTiming();
-        peak = BenchWorld::PeakMb();
-        neue = import.GetNeue();
-        state.ResumeTiming();
+        const ImportGemessen m = ImportMessen(state, konto, datei);
+        ok = m.ok;
+        neue = m.neue;
+        peak = m.peak;
+        before = m.before;
     }
     state.counters["peakMB"] = peak;
     state.counters["growthMB"] = peak - before;
@@ -1479,16 +1501,11 @@ void BM_ImportFrueher(benchmark::State& state)
         }
         out.close();
         SetDataFileChanged(false);
-        CUmsatzImport import(konto);
-        import.SetPath(csv);
-        before = BenchWorld::ResidentMb();
-        BenchWorld::ResetPeak();
-        state.ResumeTiming();
-        ok = import.Import();
-        state.PauseTiming();
-        peak = BenchWorld::PeakMb();
-        neue = import.GetNeue();
-        state.ResumeTiming();
+        const ImportGemessen m = ImportMessen(state, konto, csv);
+        ok = m.ok;
+        neue = m.neue;
+        peak = m.peak;
+        before = m.before;
     }
     state.counters["refused"] = ok ? 0 : 1;
     state.counters["neue"] = neue;
@@ -1566,16 +1583,11 @@ void BM_ImportLesart(benchmark::State& state)
         if (art == 3)
             konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = -1;
         SetDataFileChanged(false);
-        CUmsatzImport import(konto);
-        import.SetPath(csv);
-        before = BenchWorld::ResidentMb();
-        BenchWorld::ResetPeak();
-        state.ResumeTiming();
-        ok = import.Import();
-        state.PauseTiming();
-        peak = BenchWorld::PeakMb();
-        neue = import.GetNeue();
-        state.ResumeTiming();
+        const ImportGemessen m = ImportMessen(state, konto, csv);
+        ok = m.ok;
+        neue = m.neue;
+        peak = m.peak;
+        before = m.before;
     }
     state.counters["refused"] = ok ? 0 : 1;
     state.counters["neue"] = neue;
