@@ -660,3 +660,21 @@ bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString
         waehrung = GetWaehrung();
     return true;
 }
+
+CString ZellenWort(const CString& zelle)
+{
+    std::string wort;
+    bool blank = false;
+    for (const char c : zelle.view()) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            blank = !wort.empty();
+            continue;
+        }
+        if (blank)
+            wort += ' ';
+        blank = false;
+        wort += c;
+    }
+    CString s(wort);
+    return s.MakeLower();
+}

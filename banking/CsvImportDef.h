@@ -192,6 +192,10 @@ bool IstWaehrungsCode(std::string_view text);
 /// written, trimmed of blanks.
 CString WaehrungDerZelle(const CString& zelle);
 
+/// A cell as words compare: trimmed, each run of blanks one blank, in
+/// small letters ("  Umsatz  Vorgemerkt " gives "umsatz vorgemerkt").
+CString ZellenWort(const CString& zelle);
+
 /// The decimal mark that the amount of a cell shows (ShownDecimalMark of
 /// its number: "12,50 EUR" shows ","); 0 when none does or the cell holds
 /// no number.

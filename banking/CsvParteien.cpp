@@ -26,31 +26,13 @@ CsvParteien LiesCsvParteien(const CsvFormat& format, const CTokenList& fields)
     return {Zelle(fields, format.m_zahlerSpalte), Zelle(fields, format.m_empfaengerSpalte)};
 }
 
-CString InhaberSchluessel(const CString& name)
-{
-    std::string schluessel;
-    bool blank = false;
-    for (const char c : name.view()) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            blank = !schluessel.empty();
-            continue;
-        }
-        if (blank)
-            schluessel += ' ';
-        blank = false;
-        schluessel += c;
-    }
-    CString s(schluessel);
-    return s.MakeLower();
-}
-
 CString FindCsvInhaber(const std::deque<CBankingItem>& umsaetze, const std::vector<CsvParteien>& parteien)
 {
     const size_t n = std::min(umsaetze.size(), parteien.size());
     std::unordered_map<std::string, int> zeilen;
     for (size_t i = 0; i < n; ++i) {
-        const CString zahler = InhaberSchluessel(parteien[i].zahler);
-        const CString empfaenger = InhaberSchluessel(parteien[i].empfaenger);
+        const CString zahler = ZellenWort(parteien[i].zahler);
+        const CString empfaenger = ZellenWort(parteien[i].empfaenger);
         if (!zahler.IsEmpty())
             ++zeilen[zahler.str()];
         if (!empfaenger.IsEmpty() && empfaenger != zahler)
@@ -78,8 +60,8 @@ void SetzeGegenparteien(std::deque<CBankingItem>& umsaetze, const std::vector<Cs
         return;
     for (size_t i = 0; i < umsaetze.size() && i < parteien.size(); ++i) {
         const CsvParteien& p = parteien[i];
-        const bool zahler = InhaberSchluessel(p.zahler) == inhaber;
-        const bool empfaenger = InhaberSchluessel(p.empfaenger) == inhaber;
+        const bool zahler = ZellenWort(p.zahler) == inhaber;
+        const bool empfaenger = ZellenWort(p.empfaenger) == inhaber;
         if (zahler && !empfaenger && !p.empfaenger.IsEmpty())
             umsaetze[i].m_name = p.empfaenger;
         else if (empfaenger && !zahler && !p.zahler.IsEmpty())

@@ -26,12 +26,8 @@ struct CsvParteien {
 /// the format reads no such pair.
 CsvParteien LiesCsvParteien(const CsvFormat& format, const CTokenList& fields);
 
-/// A name as the holder's names compare: trimmed, each run of blanks one
-/// blank, in small letters.
-CString InhaberSchluessel(const CString& name);
-
 /// The account holder of a file's lines \p umsaetze, whose party cells
-/// \p parteien stand beside them (same count): the name (InhaberSchluessel)
+/// \p parteien stand beside them (same count): the name (as ZellenWort gives it)
 /// that stands in one of the two cells of more than half of the lines, of
 /// more lines than any other name and of at least two. Where one is, it is
 /// the holder whatever the heading's roles say (a bank that heads its two
@@ -42,7 +38,7 @@ CString InhaberSchluessel(const CString& name);
 CString FindCsvInhaber(const std::deque<CBankingItem>& umsaetze, const std::vector<CsvParteien>& parteien);
 
 /// Where one of a line's two cells is the holder \p inhaber
-/// (InhaberSchluessel) and the other names someone else, the line's name
+/// (as ZellenWort gives it) and the other names someone else, the line's name
 /// becomes that other one, whatever the roles said; a line whose cells are
 /// both or neither the holder keeps the name its roles gave. Nothing
 /// changes without a holder.

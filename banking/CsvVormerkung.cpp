@@ -20,24 +20,6 @@ constexpr std::string_view kVorgemerkt[] = {
     "nicht gebucht", "noch nicht gebucht",
 };
 
-// \p zelle trimmed, each run of blanks one blank, in small letters.
-CString Wort(const CString& zelle)
-{
-    CString wort;
-    bool blank = false;
-    for (const char c : zelle.view()) {
-        if (c == ' ' || c == '\t') {
-            blank = !wort.IsEmpty();
-            continue;
-        }
-        if (blank)
-            wort += " ";
-        blank = false;
-        wort += c;
-    }
-    return wort.MakeLower();
-}
-
 }  // namespace
 
 std::vector<int> FindCsvStatusSpalten(const CTokenList& kopf, const CsvFormat& format)
@@ -61,7 +43,7 @@ std::vector<int> FindCsvStatusSpalten(const CTokenList& kopf, const CsvFormat& f
 
 bool IsVorgemerktZelle(const CString& zelle)
 {
-    const CString wort = Wort(zelle);
+    const CString wort = ZellenWort(zelle);
     for (const std::string_view k : kVorgemerkt)
         if (wort.view() == k)
             return true;
@@ -70,7 +52,7 @@ bool IsVorgemerktZelle(const CString& zelle)
 
 bool IsOffenesDatum(const CString& zelle)
 {
-    return Wort(zelle) == "offen";
+    return ZellenWort(zelle) == "offen";
 }
 
 bool IsVorgemerkt(const CTokenList& fields, const std::vector<int>& status, const CsvFormat& format)
