@@ -86,6 +86,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -189,29 +190,40 @@ bool WriteEmptyBankFile(const CString& path, int art, CBankingKonto& konto, bool
     return true;
 }
 
+/// \p anzahl transactions stored in the open data file in batches, the
+/// i-th made by \p machen into an item made by Init; false when the store
+/// refused.
+bool SpeichereUmsaetze(int anzahl, const std::function<void(int, CBankingItem&)>& machen)
+{
+    std::vector<CBankingItem> batch;
+    std::vector<CVarData*> pointers;
+    for (int done = 0; done < anzahl;) {
+        batch.clear();
+        pointers.clear();
+        for (; done < anzahl && batch.size() < 10000; ++done) {
+            batch.emplace_back().Init();
+            machen(done, batch.back());
+        }
+        for (CBankingItem& t : batch)
+            pointers.push_back(&t);
+        if (!GetMainStore().AppendRecords(pointers))
+            return false;
+    }
+    return true;
+}
+
 /// A new data file \p path, made the open one, with a CSV bank account of
 /// \p bestand transactions, all marked new; the account.
 bool WriteBankFile(const CString& path, int bestand, CBankingKonto& konto)
 {
     if (!WriteEmptyBankFile(path, CBankingKonto::ART_CSV, konto))
         return false;
-    CVarBase& store = GetMainStore();
-    std::vector<CBankingItem> batch;
-    std::vector<CVarData*> pointers;
-    for (int done = 0; done < bestand;) {
-        batch.clear();
-        pointers.clear();
-        for (; done < bestand && batch.size() < 10000; ++done) {
-            batch.push_back(Umsatz(konto.GetId(), done));
-            batch.back().SetNeu(true);
-        }
-        for (CBankingItem& t : batch)
-            pointers.push_back(&t);
-        if (!store.AppendRecords(pointers))
-            return false;
-    }
+    const bool ok = SpeichereUmsaetze(bestand, [&](int i, CBankingItem& t) {
+        t = Umsatz(konto.GetId(), i);
+        t.SetNeu(true);
+    });
     SetDataFileChanged(false);
-    return true;
+    return ok;
 }
 
 /// The statement of \p n lines: the even ones repeat stored transactions,
@@ -392,6 +404,15 @@ ImportGemessen ImportMessen(benchmark::State& state, CBankingKonto& konto, const
     return m;
 }
 
+/// The counters of an import measured by ImportMessen.
+void ImportZaehler(benchmark::State& state, const ImportGemessen& m)
+{
+    state.counters["refused"] = m.ok ? 0 : 1;
+    state.counters["neue"] = m.neue;
+    state.counters["peakMB"] = m.peak;
+    state.counters["growthMB"] = m.peak - m.before;
+}
+
 /// A statement file of \p n lines or turnovers into an empty account; art
 /// 0 CSV, 1 MT940, 2 and 3 the same with wide lines, 4 a PayPal export
 /// into an account that takes its fees over, 5 the same one that ignores them.
@@ -408,9 +429,7 @@ void BM_ImportLarge(benchmark::State& state)
         state.SkipWithError("cannot write the statement");
         return;
     }
-    double peak = 0, before = 0;
-    bool ok = false;
-    int neue = 0;
+    ImportGemessen m;
     for (auto _ : state) {
         state.PauseTiming();
         CBankingKonto konto;
@@ -418,16 +437,9 @@ void BM_ImportLarge(benchmark::State& state)
             state.SkipWithError("cannot write the account");
             break;
         }
-        const ImportGemessen m = ImportMessen(state, konto, datei);
-        ok = m.ok;
-        neue = m.neue;
-        peak = m.peak;
-        before = m.before;
+        m = ImportMessen(state, konto, datei);
     }
-    state.counters["peakMB"] = peak;
-    state.counters["growthMB"] = peak - before;
-    state.counters["refused"] = ok ? 0 : 1;
-    state.counters["neue"] = neue;
+    ImportZaehler(state, m);
 }
 // CSV and PayPal: a heading and kAuszugGrenze - 1 lines are as many lines
 // as a file may have; MT940: kAuszugGrenze turnovers as many as it may hold.
@@ -1471,9 +1483,8 @@ void BM_ImportFrueher(benchmark::State& state)
     const int n = int(state.range(1));
     const CString path = BenchWorld::TempPath("frueher.tvl");
     const CString csv = BenchWorld::TempPath(("frueher_" + std::to_string(art) + ".csv").c_str());
-    int neue = -1;
-    bool ok = false;
-    double peak = 0, before = 0;
+    ImportGemessen m;
+    m.neue = -1;
     for (auto _ : state) {
         state.PauseTiming();
         CBankingKonto konto;
@@ -1483,34 +1494,18 @@ void BM_ImportFrueher(benchmark::State& state)
         }
         std::ofstream out(csv.GetString(), std::ios::binary);
         out << "Datum;Betrag;Name;Zweck\r\n";
-        std::vector<CBankingItem> batch;
-        std::vector<CVarData*> pointers;
-        ok = true;
-        for (int done = 0; ok && done < n;) {
-            batch.clear();
-            pointers.clear();
-            for (; done < n && batch.size() < 10000; ++done)
-                out << FrueherZeile(konto.GetId(), art, done, batch.emplace_back());
-            for (CBankingItem& t : batch)
-                pointers.push_back(&t);
-            ok = GetMainStore().AppendRecords(pointers);
-        }
+        const bool ok = SpeichereUmsaetze(n, [&](int i, CBankingItem& t) {
+            out << FrueherZeile(konto.GetId(), art, i, t);
+        });
         if (!ok || !out.flush()) {
             state.SkipWithError("cannot write the transactions or the statement");
             break;
         }
         out.close();
         SetDataFileChanged(false);
-        const ImportGemessen m = ImportMessen(state, konto, csv);
-        ok = m.ok;
-        neue = m.neue;
-        peak = m.peak;
-        before = m.before;
+        m = ImportMessen(state, konto, csv);
     }
-    state.counters["refused"] = ok ? 0 : 1;
-    state.counters["neue"] = neue;
-    state.counters["peakMB"] = peak;
-    state.counters["growthMB"] = peak - before;
+    ImportZaehler(state, m);
 }
 BENCHMARK(BM_ImportFrueher)->ArgNames({"art", "n"})->Args({0, 100000})->Args({0, kAuszugGrenze - 1})
     ->Args({1, 100000})->Args({1, kAuszugGrenze - 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -1531,9 +1526,8 @@ void BM_ImportLesart(benchmark::State& state)
     const int bestand = art == 1 ? 1000000 : n;
     const CString path = BenchWorld::TempPath("lesart.tvl");
     const CString csv = BenchWorld::TempPath(("lesart_" + std::to_string(art) + ".csv").c_str());
-    int neue = -1;
-    bool ok = false;
-    double peak = 0, before = 0;
+    ImportGemessen m;
+    m.neue = -1;
     for (auto _ : state) {
         state.PauseTiming();
         CBankingKonto konto;
@@ -1541,40 +1535,26 @@ void BM_ImportLesart(benchmark::State& state)
             state.SkipWithError("cannot write the account");
             break;
         }
-        const auto umsatz = [&](int i) {
-            if (art < 2)
-                return Umsatz(konto.GetId(), i);
-            const ZweiUmsaetzeText u = Kartenzahlung(i);
-            CBankingItem t;
-            t.Init();
-            t.m_kontoId = static_cast<int32_t>(konto.GetId());
-            t.m_quelle = CBankingItem::QUELLE_CSV;
-            t.m_datum = CDatum(1, 12, 2025);
-            t.m_betrag = -250;
-            t.m_waehrung = "EUR";
-            t.m_name = u.name.c_str();
-            t.m_verwendung = u.verwendung.c_str();
-            return t;
-        };
         std::ofstream out(csv.GetString(), std::ios::binary);
         out << "Datum;Betrag;Name;Zweck\r\n";
-        std::vector<CBankingItem> batch;
-        std::vector<CVarData*> pointers;
-        ok = true;
-        for (int done = 0; ok && done < bestand;) {
-            batch.clear();
-            pointers.clear();
-            for (; done < bestand && batch.size() < 10000; ++done) {
-                CBankingItem& t = batch.emplace_back(umsatz(done));
-                if (done < n)
-                    out << CsvZeile(t);
-                if (art != 3)
-                    t.m_verwendung.Empty();   // the reading then had no purpose
+        const bool ok = SpeichereUmsaetze(bestand, [&](int i, CBankingItem& t) {
+            if (art < 2) {
+                t = Umsatz(konto.GetId(), i);
+            } else {
+                const ZweiUmsaetzeText u = Kartenzahlung(i);
+                t.m_kontoId = static_cast<int32_t>(konto.GetId());
+                t.m_quelle = CBankingItem::QUELLE_CSV;
+                t.m_datum = CDatum(1, 12, 2025);
+                t.m_betrag = -250;
+                t.m_waehrung = "EUR";
+                t.m_name = u.name.c_str();
+                t.m_verwendung = u.verwendung.c_str();
             }
-            for (CBankingItem& t : batch)
-                pointers.push_back(&t);
-            ok = GetMainStore().AppendRecords(pointers);
-        }
+            if (i < n)
+                out << CsvZeile(t);
+            if (art != 3)
+                t.m_verwendung.Empty();   // the reading then had no purpose
+        });
         if (!ok || !out.flush()) {
             state.SkipWithError("cannot write the transactions or the statement");
             break;
@@ -1583,16 +1563,9 @@ void BM_ImportLesart(benchmark::State& state)
         if (art == 3)
             konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = -1;
         SetDataFileChanged(false);
-        const ImportGemessen m = ImportMessen(state, konto, csv);
-        ok = m.ok;
-        neue = m.neue;
-        peak = m.peak;
-        before = m.before;
+        m = ImportMessen(state, konto, csv);
     }
-    state.counters["refused"] = ok ? 0 : 1;
-    state.counters["neue"] = neue;
-    state.counters["peakMB"] = peak;
-    state.counters["growthMB"] = peak - before;
+    ImportZaehler(state, m);
 }
 BENCHMARK(BM_ImportLesart)->ArgNames({"art", "n"})->Args({0, 100000})->Args({0, kAuszugGrenze - 1})
     ->Args({1, kAuszugGrenze - 1})->Args({2, 100000})->Args({3, 100000})->Iterations(1)->UseRealTime()
