@@ -458,13 +458,14 @@ bool RefuseGegenpartei(const CTokenList& kopf, const CTokenList& datei, int name
 }
 
 // The first column the account reads a transaction's field from (by
-// \p format) that neither the file's heading \p kopf nor its first
-// transaction (\p satzZellen cells, -1 when not known) reaches: a bank left a column out at the end, and every
-// line would read that field as empty (a debit whose marker is gone as a
-// credit). -1 when every read column is there.
-int FehlendeSpalte(const CsvFormat& format, const CTokenList& kopf, int satzZellen, int& slot)
+// \p format) that neither the file's heading of \p kopfZellen cells nor
+// any of its records (the longest \p satzZellen cells) reaches: a bank
+// left a column out at the end, and every line would read that field as
+// empty (a debit whose marker is gone as a credit). -1 when every read
+// column is there, or the file's heading is not known.
+int FehlendeSpalte(const CsvFormat& format, int kopfZellen, int satzZellen, int& slot)
 {
-    const int zellen = std::max(kopf.GetCount(), satzZellen);
+    const int zellen = std::max(kopfZellen, satzZellen);
     int fehlt = -1;
     // The balance is read from one line alone, which may be longer (a
     // closing line): a file without it only has no balance.
@@ -475,7 +476,7 @@ int FehlendeSpalte(const CsvFormat& format, const CTokenList& kopf, int satzZell
             slot = s;
         }
     }
-    return kopf.GetCount() > 0 ? fehlt : -1;
+    return kopfZellen > 0 ? fehlt : -1;
 }
 
 // A file that lacks column \p spalte, where the account reads the field of
@@ -607,6 +608,7 @@ bool CUmsatzImport::ImportCsv()
     // this time, and the heading, which tells the cells of a record. Read
     // ahead to the first transaction and then read again from the heading.
     int kopfZellen = -1;
+    int dateiKopfZellen = 0;   // the file's heading, where it lacks a read column
     // The format the lines are read by: the account's, and where this
     // file's heading names payer and payee apart, both their columns.
     CsvFormat lesen = format;
@@ -642,9 +644,11 @@ bool CUmsatzImport::ImportCsv()
         if (daten == 0)
             return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche);
         kopfZellen = suche.GetSatzZellen();
+        // A line that leaves its empty cells at the end out may be short;
+        // the file lacks a column only where none of its lines has it.
         int slot = -1;
-        if (const int fehlt = FehlendeSpalte(format, suche.GetKopf(), kopfZellen, slot); fehlt >= 0)
-            return RefuseSpalteFehlt(fehlt, slot, std::max(suche.GetKopf().GetCount(), kopfZellen));
+        if (FehlendeSpalte(format, suche.GetKopf().GetCount(), kopfZellen, slot) >= 0)
+            dateiKopfZellen = suche.GetKopf().GetCount();
         int zahler = -1, empfaenger = -1;
         const int name = format.GetSpalte(CsvFormat::SLOT_NAME);
         switch (FindGegenpartei(suche.GetKopf(), kopfBekannt ? &kopf : nullptr, name, zahler, empfaenger)) {
@@ -718,6 +722,7 @@ bool CUmsatzImport::ImportCsv()
     CsvDezimalBlick blick;
     std::vector<Nachzulesen> nachlesen;
     int letzteZellen = -1;   // the cells of the last record of one line
+    int meisteZellen = 0;    // of the longest record
     // The last record with more than a bank's closing lines after the
     // transactions: a balance or a sum with neither a date nor an amount
     // where the format reads them is passed over after it.
@@ -750,6 +755,7 @@ bool CUmsatzImport::ImportCsv()
         const int zellen = SplitCsvZellen(satz, trenner, fields);
         if (IsLeererSatz(fields))
             continue;   // bare separators, as a spreadsheet writes an empty row
+        meisteZellen = std::max(meisteZellen, zellen);
         // Lines joined at a quote make a record of the file's cells, or
         // they are none: a stray quote must not take the lines after it.
         if (saetze.GetZeilenImSatz() > 1) {
@@ -794,6 +800,11 @@ bool CUmsatzImport::ImportCsv()
             saldoZeile = zeile;
             saldoErgebnis = e;
         }
+    }
+    if (dateiKopfZellen > 0) {
+        int slot = -1;
+        if (const int fehlt = FehlendeSpalte(format, dateiKopfZellen, meisteZellen, slot); fehlt >= 0)
+            return RefuseSpalteFehlt(fehlt, slot, std::max(dateiKopfZellen, meisteZellen));
     }
     std::vector<size_t> weg;
     for (Nachzulesen& n : nachlesen) {

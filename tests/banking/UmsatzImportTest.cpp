@@ -253,6 +253,45 @@ TEST_F(UmsatzImportTest, ACsvFileWithAUtf8MarkCutShortIsRefusedNamingIt)
     EXPECT_EQ(Stored(m_konto.GetId()).back(), "2025-03-03 -1250 B\xE4" "ckerei M\xFCller|Br\xF6tchen|EUR q2 neu");
 }
 
+// A file whose heading ends before the purpose column the account reads:
+// refused naming the column and its field where none of its lines has the
+// column either, but read where a line leaves its empty last cell out and
+// another holds it, or where the heading names it over lines that leave it
+// out.
+TEST_F(UmsatzImportTest, AFileIsRefusedForAMissingColumnOnlyWhereNoLineHoldsIt)
+{
+    CString feld, grund, fehlt;
+    LoadStringTranslated(feld, 29900 + CsvFormat::SLOT_VERWENDUNG);
+    FormatStringId(grund, 29179, 4, feld.GetString(), 3);
+    FormatStringId(fehlt, 29962, grund.GetString());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool refused;
+        std::vector<std::string> stored;
+    };
+    const Case kCases[] = {
+        {"no line holds it", "Datum;Betrag;Name\r\n02.03.2025;-3,00;B\xE4" "cker\r\n03.03.2025;-4,00;Kiosk\r\n", true, {}},
+        {"the first line leaves it out, the second holds it",
+         "Datum;Betrag;Name\r\n02.03.2025;-3,00;B\xE4" "cker\r\n03.03.2025;-4,00;Kiosk;Zeitung\r\n", false,
+         {"2025-03-02 -300 B\xE4" "cker||EUR q2 neu", "2025-03-03 -400 Kiosk|Zeitung|EUR q2 neu"}},
+        {"the heading names it", "Datum;Betrag;Name;Zweck\r\n02.03.2025;-3,00;B\xE4" "cker\r\n", false,
+         {"2025-03-02 -300 B\xE4" "cker||EUR q2 neu"}},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, "Konto");
+        CBankingKonto k = konto;
+        k.m_csvImport = m_konto.m_csvImport;
+        const bool ok = Run(k, WriteFile(("kurz" + std::to_string(n++) + ".csv").c_str(), c.bytes));
+        EXPECT_EQ(ok, !c.refused);
+        if (c.refused)
+            EXPECT_EQ(m_messages, std::vector<CString>{fehlt});
+        EXPECT_EQ(Stored(k.GetId()), c.stored);
+    }
+}
+
 // A statement in UTF-8 is read as the same text whether a mark begins it
 // or not, also where its amounts tell the file's decimal mark: "€1,000" of
 // a file whose amounts write "€12.50" is a thousand in either, as in the
