@@ -232,6 +232,26 @@ protected:
         EXPECT_TRUE(WriteFileAtomic(GetDataFile(muster), Datei(layout, kErste)));
     }
 
+    /// A CSV account \p name set up from the sample \p bytes, stored as
+    /// \p muster: date, two names, purpose and amount after one heading, the
+    /// name read from column \p nameSpalte.
+    CBankingKonto ZweiNamenKonto(const char* name, const std::string& muster, const std::string& bytes,
+                                 int nameSpalte)
+    {
+        EXPECT_TRUE(WriteFileAtomic(GetDataFile(muster.c_str()), bytes));
+        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, name);
+        CsvImportDef& def = konto.m_csvImport;
+        def.m_feldtrenner = ";";
+        def.m_kopfzeilen = 1;
+        def.m_musterDatei = muster.c_str();
+        def.m_spaltenzahl = 5;
+        def.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+        def.m_format.m_spalten[CsvFormat::SLOT_NAME] = nameSpalte;
+        def.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+        def.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 4;
+        return konto;
+    }
+
     bool Run(CBankingKonto& konto, const std::string& bytes)
     {
         m_messages.clear();
@@ -636,18 +656,7 @@ TEST_F(UmsatzImportLesartTest, TheHoldersOwnNameIsNeverTheOtherPartyWhereTheLine
         std::string datei = f.kopf + "\r\n";
         for (const std::string& z : f.zeilen)
             datei += z + "\r\n";
-        const std::string muster = "inhaber" + std::to_string(n++) + ".def";
-        ASSERT_TRUE(WriteFileAtomic(GetDataFile(muster.c_str()), datei));
-        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, "Inhaber");
-        CsvImportDef& def = konto.m_csvImport;
-        def.m_feldtrenner = ";";
-        def.m_kopfzeilen = 1;
-        def.m_musterDatei = muster.c_str();
-        def.m_spaltenzahl = 5;
-        def.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
-        def.m_format.m_spalten[CsvFormat::SLOT_NAME] = f.name;
-        def.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
-        def.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 4;
+        CBankingKonto konto = ZweiNamenKonto("Inhaber", "inhaber" + std::to_string(n++) + ".def", datei, f.name);
         ASSERT_TRUE(Run(konto, datei)) << (m_messages.empty() ? "" : m_messages[0].str());
         std::vector<std::string> namen;
         for (const CBankingItem& t : All<CBankingItem>())
@@ -706,18 +715,8 @@ TEST_F(UmsatzImportLesartTest, PayerAndPayeeExchangedAndHeadedTruthfullyStoreThe
                     }
                     return s;
                 };
-                const std::string muster = "getauscht" + std::to_string(n++) + ".def";
-                ASSERT_TRUE(WriteFileAtomic(GetDataFile(muster.c_str()), datei(false)));
-                CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, "Getauscht");
-                CsvImportDef& def = konto.m_csvImport;
-                def.m_feldtrenner = ";";
-                def.m_kopfzeilen = 1;
-                def.m_musterDatei = muster.c_str();
-                def.m_spaltenzahl = 5;
-                def.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
-                def.m_format.m_spalten[CsvFormat::SLOT_NAME] = ueberZahler == p.zahlerZuerst ? 1 : 2;
-                def.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
-                def.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 4;
+                CBankingKonto konto = ZweiNamenKonto("Getauscht", "getauscht" + std::to_string(n++) + ".def",
+                                                     datei(false), ueberZahler == p.zahlerZuerst ? 1 : 2);
                 std::vector<std::string> namen;
                 if (!Run(konto, datei(true))) {
                     // Only where the sample's words stand over the other
