@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,7 @@ constexpr UINT kMsgNameGewandert = 29171;  // "%d", "%s", "%s", "%s", "%d", "%s"
 constexpr UINT kMsgFeldDoppelt = 29172;    // "%d", "%s", "%s", "%d", "%s", "%s": a read column, its and the file's heading; another column naming what it holds, its heading in the file and in the sample
 constexpr UINT kFeldTitel = 29900;         // + slot: the title of the field a column feeds
 constexpr UINT kMsgSpalteFehlt = 29179;   // "%d", "%s", "%d": a read column, the field it feeds, the file's columns
+constexpr UINT kMsgSpalteNichtImKopf = 29180;  // the same, a line reaching further than the file's heading
 constexpr UINT kMsgGegenpartei = 29173;    // "%d", "%s", "%s": the payer's or payee's column beside the name's, its heading in the sample and in the file
 constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
 constexpr UINT kMsgKeineUmsaetze = 29121; // no transactions in the file
@@ -74,6 +76,11 @@ constexpr UINT kMsgEineUebersprungen = 29947;  // "%d": one line gave no transac
 constexpr UINT kMsgUebersprungen = 29950; // "%d", "%s": lines that gave no transaction; the first of them
 constexpr UINT kMsgEinerVorgemerkt = 29943;   // one pending line, left for a later import
 constexpr UINT kMsgVorgemerkt = 29944;    // "%d" pending lines, left for a later import
+constexpr UINT kMsgEinerAbgelehnt = 29183;   // one line the bank declined, reverted or failed
+constexpr UINT kMsgAbgelehnt = 29184;     // "%d" such lines
+constexpr UINT kMsgEineSaldoZeile = 29181;   // one line of the bank's balance alone
+constexpr UINT kMsgSaldoZeilen = 29182;   // "%d" such lines
+constexpr UINT kMsgNichtsGebucht = 29185;  // no line of the file is a booking
 constexpr UINT kMsgMt940Defekt = 29951;   // "%s": what is wrong
 constexpr UINT kMsgSpeichern = 29956;     // the new transactions cannot be stored
 constexpr UINT kMsgZeile = 29957;         // "Zeile %d: %s"
@@ -457,36 +464,94 @@ bool RefuseGegenpartei(const CTokenList& kopf, const CTokenList& datei, int name
     return false;
 }
 
-// The first column the account reads a transaction's field from (by
-// \p format) that neither the file's heading of \p kopfZellen cells nor
-// any of its records (the longest \p satzZellen cells) reaches: a bank
-// left a column out at the end, and every line would read that field as
-// empty (a debit whose marker is gone as a credit). -1 when every read
-// column is there, or the file's heading is not known.
-int FehlendeSpalte(const CsvFormat& format, int kopfZellen, int satzZellen, int& slot)
-{
-    const int zellen = std::max(kopfZellen, satzZellen);
-    int fehlt = -1;
-    // The balance is read from one line alone, which may be longer (a
-    // closing line): a file without it only has no balance.
-    for (int s = 0; s < CsvFormat::SLOT_SALDO; ++s) {
-        const int spalte = format.GetSpalte(s);
-        if (spalte >= zellen && (fehlt < 0 || spalte < fehlt)) {
-            fehlt = spalte;
-            slot = s;
+// Whether a CSV file holds the columns its account reads a transaction's
+// field from, where the file has a heading: a bank that leaves a column
+// out at the end would have every line read that field as empty (a debit
+// whose marker is gone as a credit). The heading tells which columns the
+// file has: a column the account's sample heads by a name and the file's
+// heading lacks is missing, however far one of its lines reaches (a
+// separator after its last cell, a closing line). Where the heading cannot
+// tell - the sample's heading left that column unnamed or lacked it, or the
+// sample is not known - the lines do: the column is there where more than
+// half of the records that give a transaction hold a value in it. A column
+// the heading holds is there, though a line leaves its empty last cells out.
+class CSpaltenPruefung {
+public:
+    CSpaltenPruefung(const CsvFormat& format, int kopfZellen, const CTokenList* musterKopf)
+    {
+        if (kopfZellen <= 0)
+            return;
+        // The balance is read from one line alone, which may be longer (a
+        // closing line): a file without it only has no balance.
+        for (int s = 0; s < CsvFormat::SLOT_SALDO; ++s) {
+            const int spalte = format.GetSpalte(s);
+            if (spalte < kopfZellen)
+                continue;
+            CString name = musterKopf ? musterKopf->GetAt(spalte) : CString();
+            if (!name.Trim().IsEmpty())
+                Fehlt(spalte, s);
+            else
+                m_fraglich.push_back({spalte, s, 0});
         }
     }
-    return kopfZellen > 0 ? fehlt : -1;
-}
+
+    /// Notes the cells \p fields of a record that gave a transaction.
+    void Satz(const CTokenList& fields)
+    {
+        ++m_saetze;
+        for (Fraglich& f : m_fraglich) {
+            if (f.spalte >= fields.GetCount())
+                continue;
+            CString zelle = fields.GetAt(f.spalte);
+            f.gefuellt += zelle.Trim().IsEmpty() ? 0 : 1;
+        }
+    }
+
+    /// The first column the file lacks, and the slot it feeds; -1 when
+    /// every read column is there.
+    int GetFehlende(int& slot) const
+    {
+        int fehlt = m_fehlt;
+        slot = m_slot;
+        for (const Fraglich& f : m_fraglich)
+            if (f.gefuellt * 2 <= m_saetze && (fehlt < 0 || f.spalte < fehlt)) {
+                fehlt = f.spalte;
+                slot = f.slot;
+            }
+        return fehlt;
+    }
+
+private:
+    void Fehlt(int spalte, int slot)
+    {
+        if (m_fehlt < 0 || spalte < m_fehlt) {
+            m_fehlt = spalte;
+            m_slot = slot;
+        }
+    }
+
+    struct Fraglich {
+        int spalte;
+        int slot;
+        int gefuellt;   // records with a value in it
+    };
+    std::vector<Fraglich> m_fraglich;
+    int m_saetze = 0;
+    int m_fehlt = -1;
+    int m_slot = -1;
+};
 
 // A file that lacks column \p spalte, where the account reads the field of
-// \p slot, its heading and lines only \p zellen cells long: refused naming
-// the column and the field. False.
-bool RefuseSpalteFehlt(int spalte, int slot, int zellen)
+// \p slot: refused naming the column and the field, and the cells of the
+// file's heading \p kopfZellen and of its longest line \p satzZellen. False.
+bool RefuseSpalteFehlt(int spalte, int slot, int kopfZellen, int satzZellen)
 {
     CString feld, grund, html;
     LoadStringTranslated(feld, kFeldTitel + UINT(slot));
-    FormatStringId(grund, kMsgSpalteFehlt, spalte + 1, Zitat(feld, 60), zellen);
+    if (satzZellen > spalte)
+        FormatStringId(grund, kMsgSpalteNichtImKopf, spalte + 1, Zitat(feld, 60), kopfZellen);
+    else
+        FormatStringId(grund, kMsgSpalteFehlt, spalte + 1, Zitat(feld, 60), std::max(kopfZellen, satzZellen));
     FormatStringId(html, kMsgNichtLesbar, grund);
     ShowHtmlMessage(html, MB_ICONWARNING);
     return false;
@@ -574,7 +639,7 @@ bool CUmsatzImport::Import()
 
 bool CUmsatzImport::ImportCsv()
 {
-    m_neue = m_zwischenberichte = m_vorgemerkt = 0;
+    m_neue = m_zwischenberichte = m_vorgemerkt = m_abgelehnt = m_saldoZeilen = 0;
     m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
@@ -608,7 +673,8 @@ bool CUmsatzImport::ImportCsv()
     // this time, and the heading, which tells the cells of a record. Read
     // ahead to the first transaction and then read again from the heading.
     int kopfZellen = -1;
-    int dateiKopfZellen = 0;   // the file's heading, where it lacks a read column
+    int dateiKopfZellen = 0;    // the cells of the file's heading, where it has one
+    std::optional<CSpaltenPruefung> spaltenPruefung;
     // The format the lines are read by: the account's, and where this
     // file's heading names payer and payee apart, both their columns.
     CsvFormat lesen = format;
@@ -644,11 +710,10 @@ bool CUmsatzImport::ImportCsv()
         if (daten == 0)
             return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche);
         kopfZellen = suche.GetSatzZellen();
-        // A line that leaves its empty cells at the end out may be short;
-        // the file lacks a column only where none of its lines has it.
-        int slot = -1;
-        if (FehlendeSpalte(format, suche.GetKopf().GetCount(), kopfZellen, slot) >= 0)
-            dateiKopfZellen = suche.GetKopf().GetCount();
+        // Whether the file lacks a column the account reads is told once
+        // its lines are read.
+        dateiKopfZellen = suche.GetKopf().GetCount();
+        spaltenPruefung.emplace(format, dateiKopfZellen, kopfBekannt ? &kopf : nullptr);
         int zahler = -1, empfaenger = -1;
         const int name = format.GetSpalte(CsvFormat::SLOT_NAME);
         switch (FindGegenpartei(suche.GetKopf(), kopfBekannt ? &kopf : nullptr, name, zahler, empfaenger)) {
@@ -768,15 +833,33 @@ bool CUmsatzImport::ImportCsv()
         } else {
             letzteZellen = zellen;
         }
-        // A line the bank has not booked yet: neither a transaction nor one
-        // that could not be read, and the balance line is the booked one
-        // before or after it.
-        if (IsVorgemerkt(fields, status, lesen)) {
-            ++m_vorgemerkt;
+        // A line the bank has not booked yet, or declined: neither a
+        // transaction nor one that could not be read, and the balance line
+        // is the booked one before or after it. A line of the bank's
+        // balance alone is no transaction either, but it is the balance
+        // line where it stands there.
+        CsvZeilenArt art = GetCsvZeilenArt(fields, status, lesen);
+        // A line of the balance alone without a date or an amount where
+        // the account reads them is passed over as a closing line.
+        if (art == CsvZeilenArt::Saldo && !lesen.HasDatumOderBetrag(fields))
+            art = CsvZeilenArt::Buchung;
+        switch (art) {
+        case CsvZeilenArt::Buchung: break;
+        case CsvZeilenArt::Vorgemerkt:
+        case CsvZeilenArt::Abgelehnt:
+            ++(art == CsvZeilenArt::Vorgemerkt ? m_vorgemerkt : m_abgelehnt);
             letzteDaten = zeile;
             erster = warErster;
             saldoZeile = saldoZeileVorher;
             saldoNachlesen = saldoNachlesenVorher;
+            continue;
+        case CsvZeilenArt::Saldo:
+            ++m_saldoZeilen;
+            if (saldoHier) {
+                saldoSatz = std::move(satz);
+                saldoZeile = zeile;
+                saldoErgebnis = Ergebnis::Nichts;
+            }
             continue;
         }
         blick.nachDatei = false;
@@ -790,6 +873,8 @@ bool CUmsatzImport::ImportCsv()
             kandidaten.emplace_back();
         }
         if (e == Ergebnis::Umsatz || e == Ergebnis::Nachlesen) {
+            if (spaltenPruefung)
+                spaltenPruefung->Satz(fields);
             herkunft.push_back({zeile, saetze.GetZeilenImSatz()});
             if (mitParteien)
                 parteien.push_back(LiesCsvParteien(lesen, fields));
@@ -801,11 +886,9 @@ bool CUmsatzImport::ImportCsv()
             saldoErgebnis = e;
         }
     }
-    if (dateiKopfZellen > 0) {
-        int slot = -1;
-        if (const int fehlt = FehlendeSpalte(format, dateiKopfZellen, meisteZellen, slot); fehlt >= 0)
-            return RefuseSpalteFehlt(fehlt, slot, std::max(dateiKopfZellen, meisteZellen));
-    }
+    int fehltSlot = -1;
+    if (const int fehlt = spaltenPruefung ? spaltenPruefung->GetFehlende(fehltSlot) : -1; fehlt >= 0)
+        return RefuseSpalteFehlt(fehlt, fehltSlot, dateiKopfZellen, meisteZellen);
     std::vector<size_t> weg;
     for (Nachzulesen& n : nachlesen) {
         SplitCsvZellen(n.satz, trenner, fields);
@@ -848,8 +931,9 @@ bool CUmsatzImport::ImportCsv()
     Entfernen(herkunft, weg);
     Entfernen(parteien, weg);
     std::sort(m_uebersprungen.begin(), m_uebersprungen.end());
-    // A file of pending lines alone is read: nothing new yet.
-    if (kandidaten.empty() && m_vorgemerkt == 0)
+    // A file of lines that are no bookings alone is read: nothing booked
+    // yet.
+    if (kandidaten.empty() && m_vorgemerkt + m_abgelehnt + m_saldoZeilen == 0)
         return ShowKeineUmsaetze(m_uebersprungen);
     // The holder's own name is never the other party where the line
     // names another.
@@ -930,7 +1014,7 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8, int64_t& zei
 
 bool CUmsatzImport::ImportPaypalCsv()
 {
-    m_neue = m_zwischenberichte = m_vorgemerkt = 0;
+    m_neue = m_zwischenberichte = m_vorgemerkt = m_abgelehnt = m_saldoZeilen = 0;
     m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
@@ -1153,7 +1237,7 @@ bool CUmsatzImport::ImportPaypalCsv()
 
 bool CUmsatzImport::ImportMt940()
 {
-    m_neue = m_zwischenberichte = m_vorgemerkt = 0;
+    m_neue = m_zwischenberichte = m_vorgemerkt = m_abgelehnt = m_saldoZeilen = 0;
     m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
@@ -1368,7 +1452,9 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
             m_konto.AddWaehrung(kandidaten[i].m_waehrung);
 
     CString html;
-    if (m_neue == 0)
+    if (kandidaten.empty())
+        LoadStringTranslated(html, kMsgNichtsGebucht);   // every line waits or is no booking
+    else if (m_neue == 0)
         LoadStringTranslated(html, kMsgNichtsNeues);
     else if (m_neue == 1)
         LoadStringTranslated(html, kMsgEinNeuer);
@@ -1390,6 +1476,22 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
     } else if (m_vorgemerkt > 1) {
         CString note;
         FormatStringId(note, kMsgVorgemerkt, m_vorgemerkt);
+        html += note;
+    }
+    if (m_abgelehnt > 0) {
+        CString note;
+        if (m_abgelehnt == 1)
+            LoadStringTranslated(note, kMsgEinerAbgelehnt);
+        else
+            FormatStringId(note, kMsgAbgelehnt, m_abgelehnt);
+        html += note;
+    }
+    if (m_saldoZeilen > 0) {
+        CString note;
+        if (m_saldoZeilen == 1)
+            LoadStringTranslated(note, kMsgEineSaldoZeile);
+        else
+            FormatStringId(note, kMsgSaldoZeilen, m_saldoZeilen);
         html += note;
     }
     if (m_zwischenberichte > 0) {

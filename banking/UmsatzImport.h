@@ -8,7 +8,8 @@
 // caller's business. The user is told the outcome through messages.
 //
 // A CSV file's lines that the bank marks as not booked yet wait for a later
-// import (CsvVormerkung.h); a CSV account's stored line is known again
+// import, and those it declined and those of its balance alone are left out
+// (CsvVormerkung.h); a CSV account's stored line is known again
 // however the account's reading of the file changed since it was stored
 // (CImportAbgleich::AbgleichenSpalten), and where the file names payer and
 // payee apart, each line stores its other party (CsvParteien.h).
@@ -81,6 +82,12 @@ public:
     /// (CsvVormerkung.h), left for a later import and told in its message;
     /// neither stored nor counted among those that gave no transaction.
     int GetVorgemerkt() const { return m_vorgemerkt; }
+    /// Lines of the last CSV import whose state says the bank declined,
+    /// reverted or failed them, and lines of the bank's balance alone
+    /// (CsvVormerkung.h): no transactions, left out and told in its
+    /// message.
+    int GetAbgelehnt() const { return m_abgelehnt; }
+    int GetSaldoZeilen() const { return m_saldoZeilen; }
 
 private:
     /// Gives \p gelesen, for each candidate at the indices \p offen, what
@@ -118,6 +125,8 @@ private:
     std::vector<int> m_uebersprungen;   // lines, in the order they were read
     int m_zwischenberichte = 0;
     int m_vorgemerkt = 0;
+    int m_abgelehnt = 0;
+    int m_saldoZeilen = 0;
 };
 
 /// Why a CSV file that begins with \p bytes of a UTF-8 byte-order mark cut

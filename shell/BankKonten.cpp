@@ -176,7 +176,8 @@ std::vector<int> NamensSpalten(const CTokenList& heads, const std::vector<bool>&
 // columns): the first booked one with as many cells that read as dates as
 // any. A line the bank has not booked yet - its state says so, or its
 // booking date is empty or "offen" - shows its value date alone, which
-// would be taken for the booking date.
+// would be taken for the booking date; so may a line it declined, and a
+// line of its balance is no transaction at all.
 void GuessRecord(const CsvImportDef& def, const CStringArray& lines, CTokenList& fields)
 {
     const char trenner = CsvTrenner(def.m_feldtrenner);
@@ -191,7 +192,8 @@ void GuessRecord(const CsvImportDef& def, const CStringArray& lines, CTokenList&
     bool erster = true;
     while (saetze.ReadSatz(satz)) {
         SplitCsvZellen(satz, trenner, zellen);
-        const bool gebucht = !saetze.IsOffen() && !IsLeererSatz(zellen) && !IsVorgemerkt(zellen, status, CsvFormat());
+        const bool gebucht = !saetze.IsOffen() && !IsLeererSatz(zellen) &&
+                             GetCsvZeilenArt(zellen, status, CsvFormat()) == CsvZeilenArt::Buchung;
         // The first record stands, whatever it holds, where no other does.
         if (!erster && !gebucht)
             continue;

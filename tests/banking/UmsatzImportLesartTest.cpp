@@ -260,6 +260,8 @@ protected:
         const bool ok = import.Import();
         m_neue = import.GetNeue();
         m_vorgemerkt = import.GetVorgemerkt();
+        m_abgelehnt = import.GetAbgelehnt();
+        m_saldoZeilen = import.GetSaldoZeilen();
         return ok;
     }
 
@@ -312,6 +314,8 @@ protected:
 
     int m_neue = 0;
     int m_vorgemerkt = 0;
+    int m_abgelehnt = 0;
+    int m_saldoZeilen = 0;
 };
 
 // Layouts (one name; payer and payee) x changes of the reading x imports
@@ -591,6 +595,273 @@ TEST_F(UmsatzImportLesartTest, PendingLinesWaitUntilTheBankBooksThem)
             EXPECT_EQ(m_neue, 1);
             ASSERT_TRUE(Run(k, folge));
             EXPECT_EQ(m_neue, 0);
+        }
+    }
+}
+
+namespace {
+
+/// What a line of a bank's export is to the bank.
+enum class Stand { Gebucht, Vorgemerkt, Abgelehnt, Zurueckgenommen, Fehlgeschlagen, SaldoHaben, SaldoSoll };
+
+/// A line of the table: its state, day, amount (signed, as "-84,50"),
+/// other party and purpose.
+struct Posten {
+    Stand stand;
+    const char* tag;      // "03.03.2025"
+    const char* betrag;
+    const char* name;
+    const char* zweck;
+};
+
+/// A bank's export: its preamble and heading, the columns the account
+/// reads, and each line as the bank writes it (empty where the bank writes
+/// no line of that state).
+struct ExportLayout {
+    const char* what;
+    std::string kopf;     // the preamble and the heading, each line ended
+    char trenner;
+    std::vector<std::pair<int, int>> spalten;   // slot, column
+    int kopfzeilen;
+    int saldoPosition;    // -1: no balance read
+    std::string (*zeile)(const Posten&);
+};
+
+std::string Iso(const char* tag)
+{
+    return std::string(tag + 6, 4) + "-" + std::string(tag + 3, 2) + "-" + std::string(tag, 2);
+}
+
+std::string OhneVorzeichen(const char* betrag)
+{
+    return betrag[0] == '-' ? betrag + 1 : betrag;
+}
+
+std::string MitPunkt(const char* betrag)
+{
+    std::string b = betrag;
+    std::replace(b.begin(), b.end(), ',', '.');
+    return b;
+}
+
+bool IstSaldo(Stand s)
+{
+    return s == Stand::SaldoHaben || s == Stand::SaldoSoll;
+}
+
+// The cooperative banks' classic "Umsatzanzeige": unsigned amounts, "S" or
+// "H" in the last column, the bank's balances in two lines at the end.
+std::string Genossenschaft(const Posten& p)
+{
+    const std::string kz = p.betrag[0] == '-' ? "S" : "H";
+    if (IstSaldo(p.stand))
+        return "\"" + std::string(p.tag) + "\";;;;;;;;;\"" + p.zweck + "\";\"EUR\";\"" + OhneVorzeichen(p.betrag) +
+               "\";\"" + kz + "\"";
+    if (p.stand != Stand::Gebucht)
+        return "";
+    return "\"" + std::string(p.tag) + "\";\"" + p.tag + "\";\"Erika Mustermann\";\"" + p.name +
+           "\";\"\";\"DE02100100100006820101\";\"\";\"PBNKDEFFXXX\";\"" + p.zweck + "\";\"\";\"EUR\";\"" +
+           OhneVorzeichen(p.betrag) + "\";\"" + kz + "\"";
+}
+
+// An app bank's English export: a state for every line.
+std::string AppBank(const Posten& p)
+{
+    const char* state = nullptr;
+    switch (p.stand) {
+    case Stand::Gebucht: state = "COMPLETED"; break;
+    case Stand::Vorgemerkt: state = "PENDING"; break;
+    case Stand::Abgelehnt: state = "DECLINED"; break;
+    case Stand::Zurueckgenommen: state = "REVERTED"; break;
+    case Stand::Fehlgeschlagen: state = "FAILED"; break;
+    default: return "";
+    }
+    const bool fertig = p.stand == Stand::Gebucht;
+    return std::string(p.betrag[0] == '-' ? "CARD_PAYMENT" : "TRANSFER") + ",Current," + Iso(p.tag) + "," +
+           (fertig ? Iso(p.tag) : "") + "," + p.name + "," + MitPunkt(p.betrag) + ",0.00,EUR," + state + "," +
+           (fertig ? "1000.00" : "");
+}
+
+// The savings bank's export: "Umsatz gebucht" or "Umsatz vorgemerkt" in
+// its "Info".
+std::string Sparkasse(const Posten& p)
+{
+    if (p.stand != Stand::Gebucht && p.stand != Stand::Vorgemerkt)
+        return "";
+    return "\"DE12500105170000123456\";\"" + std::string(p.tag) + "\";\"" + p.tag + "\";\"" +
+           (p.betrag[0] == '-' ? "FOLGELASTSCHRIFT" : "GUTSCHR. UEBERWEISUNG") + "\";\"" + p.zweck + "\";\"" + p.name +
+           "\";\"DE02100100100006820101\";\"PBNKDEFFXXX\";\"" + p.betrag + "\";\"EUR\";\"" +
+           (p.stand == Stand::Gebucht ? "Umsatz gebucht" : "Umsatz vorgemerkt") + "\"";
+}
+
+// The direct bank's export: "Gebucht", "Vorgemerkt" or "Abgelehnt" in its
+// "Status".
+std::string Direktbank(const Posten& p)
+{
+    const char* status = nullptr;
+    switch (p.stand) {
+    case Stand::Gebucht: status = "Gebucht"; break;
+    case Stand::Vorgemerkt: status = "Vorgemerkt"; break;
+    case Stand::Abgelehnt: status = "Abgelehnt"; break;
+    default: return "";
+    }
+    const bool ab = p.betrag[0] == '-';
+    return std::string(p.tag) + ";" + p.tag + ";" + status + ";" + (ab ? "Erika Mustermann" : p.name) + ";" +
+           (ab ? p.name : "Erika Mustermann") + ";" + p.zweck + ";" + (ab ? "Lastschrift" : "Gutschrift") +
+           ";DE02100100100006820101;" + p.betrag;
+}
+
+// A bank whose export has a balance column and closes with its balance in
+// a line of its own, read as the account's balance.
+std::string MitSaldoZeile(const Posten& p)
+{
+    if (IstSaldo(p.stand))
+        return std::string(p.tag) + ";" + p.zweck + ";;;" + p.betrag + ";" + p.betrag;
+    if (p.stand != Stand::Gebucht)
+        return "";
+    return std::string(p.tag) + ";" + (p.betrag[0] == '-' ? "Lastschrift" : "Gutschrift") + ";" + p.name + ";" +
+           p.zweck + ";" + p.betrag + ";999,00";
+}
+
+}  // namespace
+
+// Only what the bank booked becomes a line: a line whose state cell says
+// pending waits for a later import, one declined, reverted or failed is
+// left out, and so is a line of the bank's balance alone; each is counted
+// in the box. A line is held back only by a cell that says so, never by
+// the words of a name or a purpose: "Saldo GmbH", "Saldo Rechnung 17", a
+// purpose "Saldo" of a named party and a booked reversal are bookings.
+// Where the account reads its balance from the closing line, that line
+// still gives it. A file whose lines are all held back or left out stores
+// nothing and says so: nothing booked yet.
+TEST_F(UmsatzImportLesartTest, OnlyWhatTheBankBookedBecomesALine)
+{
+    using S = CsvFormat;
+    const Posten posten[] = {
+        {Stand::SaldoHaben, "01.03.2025", "1000,00", "", "Anfangssaldo"},
+        {Stand::Gebucht, "03.03.2025", "-84,50", "Stadtwerke", "Abschlag M\xE4rz"},
+        {Stand::Gebucht, "03.03.2025", "1190,00", "Saldo GmbH", "Saldo Rechnung 17"},
+        {Stand::Gebucht, "04.03.2025", "-12,00", "B\xE4" "ckerei", "Saldo"},
+        {Stand::Gebucht, "04.03.2025", "-9,90", "Pending Records", "declined: Kontostand neu"},
+        {Stand::Gebucht, "04.03.2025", "61,20", "SHELL", "Storno Kartenzahlung"},
+        {Stand::Vorgemerkt, "05.03.2025", "-29,99", "AMAZON EU", "Bestellung 302"},
+        {Stand::Abgelehnt, "05.03.2025", "-9,25", "Coffee Shop", "Karte"},
+        {Stand::Zurueckgenommen, "05.03.2025", "-15,00", "Kino", "Karte"},
+        {Stand::Fehlgeschlagen, "05.03.2025", "-5,00", "Parkhaus", "Karte"},
+        {Stand::SaldoSoll, "05.03.2025", "-460,33", "", "Endsaldo"},
+    };
+    const ExportLayout layouts[] = {
+        {"the cooperative banks' classic export",
+         "\"Volksbank Musterstadt eG\"\r\n\r\n\"Umsatzanzeige\"\r\n\r\n\"BLZ:\";\"10090000\";;\"Datum:\";\"05.03.2025\"\r\n"
+         "\r\n\"Buchungstag\";\"Valuta\";\"Auftraggeber/Zahlungsempf\xE4nger\";\"Empf\xE4nger/Zahlungspflichtiger\";"
+         "\"Konto-Nr.\";\"IBAN\";\"BLZ\";\"BIC\";\"Vorgang/Verwendungszweck\";\"Kundenreferenz\";\"W\xE4hrung\";"
+         "\"Umsatz\";\" \"\r\n",
+         ';',
+         {{S::SLOT_DATUM, 0}, {S::SLOT_NAME, 3}, {S::SLOT_KONTONUMMER, 5}, {S::SLOT_BANK, 7},
+          {S::SLOT_VERWENDUNG, 8}, {S::SLOT_WAEHRUNG, 10}, {S::SLOT_BETRAG, 11}, {S::SLOT_KENNZEICHEN, 12}},
+         7, -1, Genossenschaft},
+        {"an app bank's states",
+         "Type,Product,Started Date,Completed Date,Description,Amount,Fee,Currency,State,Balance\r\n", ',',
+         {{S::SLOT_DATUM, 2}, {S::SLOT_NAME, 4}, {S::SLOT_BETRAG, 5}, {S::SLOT_GEBUEHR, 6}, {S::SLOT_WAEHRUNG, 7}},
+         1, -1, AppBank},
+        {"the savings bank's Info",
+         "\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";"
+         "\"Beguenstigter/Zahlungspflichtiger\";\"Kontonummer/IBAN\";\"BIC (SWIFT-Code)\";\"Betrag\";\"Waehrung\";"
+         "\"Info\"\r\n",
+         ';',
+         {{S::SLOT_DATUM, 1}, {S::SLOT_BUCHUNGSTEXT, 3}, {S::SLOT_VERWENDUNG, 4}, {S::SLOT_NAME, 5},
+          {S::SLOT_KONTONUMMER, 6}, {S::SLOT_BANK, 7}, {S::SLOT_BETRAG, 8}, {S::SLOT_WAEHRUNG, 9}},
+         1, -1, Sparkasse},
+        {"the direct bank's Status",
+         "Buchungsdatum;Wertstellung;Status;Zahlungspflichtige*r;Zahlungsempf\xE4nger*in;Verwendungszweck;Umsatztyp;"
+         "IBAN;Betrag (\x80)\r\n",
+         ';',
+         {{S::SLOT_DATUM, 0}, {S::SLOT_NAME, 4}, {S::SLOT_VERWENDUNG, 5}, {S::SLOT_BUCHUNGSTEXT, 6},
+          {S::SLOT_KONTONUMMER, 7}, {S::SLOT_BETRAG, 8}},
+         1, -1, Direktbank},
+        {"a bank whose closing line gives the balance",
+         "Buchungstag;Vorgang;Name;Verwendungszweck;Betrag;Saldo\r\n", ';',
+         {{S::SLOT_DATUM, 0}, {S::SLOT_BUCHUNGSTEXT, 1}, {S::SLOT_NAME, 2}, {S::SLOT_VERWENDUNG, 3},
+          {S::SLOT_BETRAG, 4}, {S::SLOT_SALDO, 5}},
+         1, S::SALDO_LETZTE_ZEILE, MitSaldoZeile},
+    };
+    const auto box = [](int gespeichert, int neue, int vorgemerkt, int abgelehnt, int salden) {
+        CString html = gespeichert == 0 ? LoadStringId(29185)
+                       : neue == 0      ? LoadStringId(29122)
+                       : neue == 1      ? LoadStringId(29123)
+                                        : Formatted(29124, neue);
+        if (vorgemerkt > 0)
+            html += vorgemerkt == 1 ? LoadStringId(29943) : Formatted(29944, vorgemerkt);
+        if (abgelehnt > 0)
+            html += abgelehnt == 1 ? LoadStringId(29183) : Formatted(29184, abgelehnt);
+        if (salden > 0)
+            html += salden == 1 ? LoadStringId(29181) : Formatted(29182, salden);
+        return html;
+    };
+    int n = 0;
+    for (const ExportLayout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        std::string datei = l.kopf, wartend = l.kopf;
+        std::multiset<std::string> gebucht;
+        int vorgemerkt = 0, abgelehnt = 0, salden = 0;
+        for (const Posten& p : posten) {
+            const std::string z = l.zeile(p);
+            if (z.empty())
+                continue;
+            datei += z + "\r\n";
+            if (p.stand == Stand::Gebucht) {
+                int32_t betrag = 0;
+                CString waehrung;
+                ASSERT_TRUE(ParseCsvBetrag(p.betrag, betrag, waehrung));
+                gebucht.insert(Iso(p.tag) + " " + std::to_string(betrag) + " " + p.name);
+                continue;
+            }
+            wartend += z + "\r\n";
+            vorgemerkt += p.stand == Stand::Vorgemerkt ? 1 : 0;
+            salden += IstSaldo(p.stand) ? 1 : 0;
+            abgelehnt += !IstSaldo(p.stand) && p.stand != Stand::Vorgemerkt ? 1 : 0;
+        }
+        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, "Girokonto");
+        CsvImportDef& def = konto.m_csvImport;
+        def.m_feldtrenner = CString(std::string(1, l.trenner));
+        def.m_kopfzeilen = l.kopfzeilen;
+        def.m_format.m_datumsFormat = l.trenner == ',' ? S::DATUM_ISO : S::DATUM_BENUTZER;
+        for (const auto& [slot, spalte] : l.spalten)
+            def.m_format.m_spalten[slot] = spalte;
+        if (l.saldoPosition >= 0)
+            def.m_format.m_saldoPosition = l.saldoPosition;
+        const std::string muster = "gebucht" + std::to_string(n++) + ".def";
+        ASSERT_TRUE(WriteFileAtomic(GetDataFile(muster.c_str()), datei));
+        def.m_musterDatei = muster.c_str();
+        CStringArray lines;
+        ASSERT_TRUE(ReadTextLines(lines, GetDataFile(muster.c_str()), 0));
+        def.m_spaltenzahl = CountCsvColumns(lines, def.m_feldtrenner);
+
+        // The lines that are no bookings alone: nothing stored, and the
+        // box says so.
+        ASSERT_TRUE(Run(konto, wartend)) << (m_messages.empty() ? "" : m_messages[0].str());
+        EXPECT_EQ(Tage(konto).size(), 0u);
+        EXPECT_EQ(m_messages, std::vector<CString>{box(0, 0, vorgemerkt, abgelehnt, salden)});
+
+        // The whole export: its bookings, each once; again: nothing new.
+        for (const bool wieder : {false, true}) {
+            SCOPED_TRACE(wieder ? "again" : "first");
+            ASSERT_TRUE(Run(konto, datei)) << (m_messages.empty() ? "" : m_messages[0].str());
+            std::multiset<std::string> stored;
+            for (const CBankingItem& t : All<CBankingItem>())
+                if (DWORD(t.m_kontoId) == konto.GetId())
+                    stored.insert(t.m_datum.FormatIso().str() + " " + std::to_string(t.m_betrag) + " " + t.m_name.str());
+            EXPECT_EQ(stored, gebucht);
+            EXPECT_EQ(m_vorgemerkt, vorgemerkt);
+            EXPECT_EQ(m_abgelehnt, abgelehnt);
+            EXPECT_EQ(m_saldoZeilen, salden);
+            EXPECT_EQ(m_messages, std::vector<CString>{box(int(gebucht.size()), wieder ? 0 : int(gebucht.size()),
+                                                           vorgemerkt, abgelehnt, salden)});
+            if (l.saldoPosition >= 0) {
+                int32_t saldo = 0;
+                EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+                EXPECT_EQ(saldo, -46033);
+            }
         }
     }
 }

@@ -253,41 +253,108 @@ TEST_F(UmsatzImportTest, ACsvFileWithAUtf8MarkCutShortIsRefusedNamingIt)
     EXPECT_EQ(Stored(m_konto.GetId()).back(), "2025-03-03 -1250 B\xE4" "ckerei M\xFCller|Br\xF6tchen|EUR q2 neu");
 }
 
-// A file whose heading ends before the purpose column the account reads:
-// refused naming the column and its field where none of its lines has the
-// column either, but read where a line leaves its empty last cell out and
-// another holds it, or where the heading names it over lines that leave it
-// out.
-TEST_F(UmsatzImportTest, AFileIsRefusedForAMissingColumnOnlyWhereNoLineHoldsIt)
+// A file lacks a column the account reads where its heading lacks it, however
+// far one of its lines reaches: a separator after a line's last cell or a
+// closing line of more cells never stands in for the column, so that a
+// cooperative bank's export without its debit marker is refused, never read
+// with every debit as a credit. Where the heading holds the column, a line
+// that leaves its empty last cells out is read. Where the heading cannot
+// tell (the sample left the marker's heading empty, and the next export
+// drops that empty cell), the lines do: most of its transactions hold the
+// marker, or the column is missing.
+TEST_F(UmsatzImportTest, AFileIsRefusedForAColumnItsHeadingLacksWhateverALineReaches)
 {
-    CString feld, grund, fehlt;
-    LoadStringTranslated(feld, 29900 + CsvFormat::SLOT_VERWENDUNG);
-    FormatStringId(grund, 29179, 4, feld.GetString(), 3);
-    FormatStringId(fehlt, 29962, grund.GetString());
+    const auto refused = [](UINT id, int spalte, int slot, int zellen) {
+        CString feld, grund, html;
+        LoadStringTranslated(feld, 29900 + UINT(slot));
+        FormatStringId(grund, id, spalte, feld.GetString(), zellen);
+        FormatStringId(html, 29962, grund.GetString());
+        return html;
+    };
     struct Case {
         const char* what;
+        std::string muster;   // the sample's heading; empty: no sample kept
         std::string bytes;
-        bool refused;
+        CString message;      // empty: read
         std::vector<std::string> stored;
     };
+    const CString zweck3 = refused(29179, 4, CsvFormat::SLOT_VERWENDUNG, 3);
+    const CString zweckKopf3 = refused(29180, 4, CsvFormat::SLOT_VERWENDUNG, 3);
+    const CString kz6 = refused(29179, 7, CsvFormat::SLOT_KENNZEICHEN, 6);
+    const CString kzKopf6 = refused(29180, 7, CsvFormat::SLOT_KENNZEICHEN, 6);
+    const std::string vr = "Buchungstag;Valuta;Name;Verwendungszweck;W\xE4hrung;Umsatz";
+    const std::string vrKopf = vr + ";\"\"\r\n";
     const Case kCases[] = {
-        {"no line holds it", "Datum;Betrag;Name\r\n02.03.2025;-3,00;B\xE4" "cker\r\n03.03.2025;-4,00;Kiosk\r\n", true, {}},
-        {"the first line leaves it out, the second holds it",
-         "Datum;Betrag;Name\r\n02.03.2025;-3,00;B\xE4" "cker\r\n03.03.2025;-4,00;Kiosk;Zeitung\r\n", false,
-         {"2025-03-02 -300 B\xE4" "cker||EUR q2 neu", "2025-03-03 -400 Kiosk|Zeitung|EUR q2 neu"}},
-        {"the heading names it", "Datum;Betrag;Name;Zweck\r\n02.03.2025;-3,00;B\xE4" "cker\r\n", false,
+        {"no line holds it", "",
+         "Datum;Betrag;Name\r\n02.03.2025;-3,00;B\xE4" "cker\r\n03.03.2025;-4,00;Kiosk\r\n", zweck3, {}},
+        {"the heading lacks it, one line holds it", "",
+         "Datum;Betrag;Name\r\n02.03.2025;-3,00;B\xE4" "cker\r\n03.03.2025;-4,00;Kiosk;Zeitung\r\n", zweckKopf3, {}},
+        {"the heading lacks it, a line ends with a separator", "",
+         "Datum;Betrag;Name\r\n02.03.2025;-3,00;B\xE4" "cker;\r\n03.03.2025;-4,00;Kiosk\r\n", zweckKopf3, {}},
+        {"the heading lacks it, a closing line reaches it", "",
+         "Datum;Betrag;Name\r\n02.03.2025;-3,00;B\xE4" "cker\r\nKontostand;;;1.000,00;EUR\r\n", zweckKopf3, {}},
+        {"the heading names it", "", "Datum;Betrag;Name;Zweck\r\n02.03.2025;-3,00;B\xE4" "cker\r\n", "",
          {"2025-03-02 -300 B\xE4" "cker||EUR q2 neu"}},
+        {"the heading names it, the first line leaves it out, the second holds it", "",
+         "Datum;Betrag;Name;Zweck\r\n02.03.2025;-3,00;B\xE4" "cker\r\n03.03.2025;-4,00;Kiosk;Zeitung\r\n", "",
+         {"2025-03-02 -300 B\xE4" "cker||EUR q2 neu", "2025-03-03 -400 Kiosk|Zeitung|EUR q2 neu"}},
+        // The cooperative bank: unsigned amounts, "S" and "H" in a last
+        // column whose heading is empty.
+        {"cooperative: as set up", vrKopf,
+         vrKopf + "02.03.2025;02.03.2025;Stadtwerke;Abschlag;EUR;84,50;S\r\n"
+                  "03.03.2025;03.03.2025;Kunde Meier;Rechnung 17;EUR;1.190,00;H\r\n",
+         "", {"2025-03-02 -8450 Stadtwerke|Abschlag|EUR q2 neu", "2025-03-03 119000 Kunde Meier|Rechnung 17|EUR q2 neu"}},
+        {"cooperative: the heading's empty last cell dropped, the lines keep the marker", vrKopf,
+         vr + "\r\n02.03.2025;02.03.2025;Stadtwerke;Abschlag;EUR;84,50;S\r\n"
+              "03.03.2025;03.03.2025;Kunde Meier;Rechnung 17;EUR;1.190,00;H\r\n",
+         "", {"2025-03-02 -8450 Stadtwerke|Abschlag|EUR q2 neu", "2025-03-03 119000 Kunde Meier|Rechnung 17|EUR q2 neu"}},
+        {"cooperative: heading and lines without the marker", vrKopf,
+         vr + "\r\n02.03.2025;02.03.2025;Stadtwerke;Abschlag;EUR;84,50\r\n"
+              "03.03.2025;03.03.2025;Shop;Kauf;EUR;39,99\r\n",
+         kz6, {}},
+        {"cooperative: without the marker, a line ends with a separator", vrKopf,
+         vr + "\r\n02.03.2025;02.03.2025;Stadtwerke;Abschlag;EUR;84,50;\r\n"
+              "03.03.2025;03.03.2025;Shop;Kauf;EUR;39,99\r\n",
+         kzKopf6, {}},
+        {"cooperative: without the marker, every line ends with a separator", vrKopf,
+         vr + "\r\n02.03.2025;02.03.2025;Stadtwerke;Abschlag;EUR;84,50;\r\n"
+              "03.03.2025;03.03.2025;Shop;Kauf;EUR;39,99;\r\n",
+         kzKopf6, {}},
+        {"cooperative: without the marker, a closing line of more cells", vrKopf,
+         vr + "\r\n02.03.2025;02.03.2025;Stadtwerke;Abschlag;EUR;84,50\r\n"
+              "03.03.2025;03.03.2025;Shop;Kauf;EUR;39,99\r\n"
+              "Kontostand;;;;EUR;1.000,00;H\r\n",
+         kzKopf6, {}},
+        {"cooperative: the marker's heading named in the sample, the file's heading drops it", vr + ";S/H\r\n",
+         vr + "\r\n02.03.2025;02.03.2025;Stadtwerke;Abschlag;EUR;84,50;S\r\n"
+              "03.03.2025;03.03.2025;Kunde Meier;Rechnung 17;EUR;1.190,00;H\r\n",
+         kzKopf6, {}},
     };
     int n = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        const CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, "Konto");
-        CBankingKonto k = konto;
+        CBankingKonto k = AddBankKonto(CBankingKonto::ART_CSV, "Konto");
         k.m_csvImport = m_konto.m_csvImport;
+        if (!c.muster.empty()) {
+            CsvFormat& f = k.m_csvImport.m_format;
+            f.Reset();
+            f.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+            f.m_spalten[CsvFormat::SLOT_NAME] = 2;
+            f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+            f.m_spalten[CsvFormat::SLOT_WAEHRUNG] = 4;
+            f.m_spalten[CsvFormat::SLOT_BETRAG] = 5;
+            f.m_spalten[CsvFormat::SLOT_KENNZEICHEN] = 6;
+            const std::string muster = "genossen" + std::to_string(n) + ".def";
+            ASSERT_TRUE(WriteFileAtomic(GetDataFile(muster.c_str()),
+                                        c.muster + "01.03.2025;01.03.2025;Kiosk;Zeitung;EUR;2,80;S\r\n"));
+            k.m_csvImport.m_musterDatei = muster.c_str();
+            k.m_csvImport.m_spaltenzahl = 7;
+        }
         const bool ok = Run(k, WriteFile(("kurz" + std::to_string(n++) + ".csv").c_str(), c.bytes));
-        EXPECT_EQ(ok, !c.refused);
-        if (c.refused)
-            EXPECT_EQ(m_messages, std::vector<CString>{fehlt});
+        EXPECT_EQ(ok, c.message.IsEmpty());
+        if (!c.message.IsEmpty()) {
+            EXPECT_EQ(m_messages, std::vector<CString>{c.message});
+        }
         EXPECT_EQ(Stored(k.GetId()), c.stored);
     }
 }

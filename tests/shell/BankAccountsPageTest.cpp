@@ -2335,6 +2335,111 @@ TEST_F(BankAccountsPageTest, APendingLineWaitsForALaterImportAndTheBoxSaysSo)
     EXPECT_EQ(danach.back().m_datum, CDatum(7, 3, 2025));
 }
 
+namespace {
+
+/// The cooperative banks' classic "Umsatzanzeige": a preamble, unsigned
+/// amounts with "S" or "H" in a last column headed by a blank, and two
+/// lines of the bank's balances at the end.
+std::string VolksbankCsv(const std::vector<std::string>& zeilen, bool mitKennzeichen = true)
+{
+    std::string s = "Volksbank Musterstadt eG\r\n\r\nUmsatzanzeige\r\n\r\nBLZ:;10090000;;Datum:;17.12.2026\r\n"
+                    "Konto:;1234567;;Uhrzeit:;10:15:00\r\nAbfrage von:;Erika Mustermann;;Kontoinhaber:;Erika Mustermann\r\n"
+                    "\r\nZeitraum:;;;von:;01.12.2026\r\n;;;bis:;17.12.2026\r\n\r\n"
+                    "\"Buchungstag\";\"Valuta\";\"Auftraggeber/Zahlungsempf\xE4nger\";\"Empf\xE4nger/Zahlungspflichtiger\";"
+                    "\"Konto-Nr.\";\"IBAN\";\"BLZ\";\"BIC\";\"Vorgang/Verwendungszweck\";\"Kundenreferenz\";"
+                    "\"W\xE4hrung\";\"Umsatz\"";
+    s += mitKennzeichen ? ";\" \"\r\n" : "\r\n";
+    for (const std::string& z : zeilen)
+        s += z + "\r\n";
+    return s;
+}
+
+const std::vector<std::string> kVolksbankUmsaetze = {
+    "\"02.12.2026\";\"02.12.2026\";\"Erika Mustermann\";\"Stadtwerke\";\"\";\"DE02100100100006820101\";\"\";"
+    "\"PBNKDEFFXXX\";\"Abschlag Dezember\";\"\";\"EUR\";\"84,50\";\"S\"",
+    "\"05.12.2026\";\"05.12.2026\";\"Erika Mustermann\";\"Versandhaus\";\"\";\"DE44500105175407324931\";\"\";"
+    "\"INGDDEFFXXX\";\"Bestellung 302\";\"\";\"EUR\";\"39,99\";\"S\"",
+    "\"10.12.2026\";\"10.12.2026\";\"Erika Mustermann\";\"Saldo GmbH\";\"\";\"DE89370400440532013000\";\"\";"
+    "\"COBADEFFXXX\";\"Saldo Rechnung 17\";\"\";\"EUR\";\"119,00\";\"S\"",
+    "\"15.12.2026\";\"15.12.2026\";\"Kunde Meier\";\"Erika Mustermann\";\"\";\"DE12500105170000123456\";\"\";"
+    "\"BYLADEM1001\";\"Rechnung 42\";\"\";\"EUR\";\"256,18\";\"H\"",
+};
+
+const std::vector<std::string> kVolksbankSalden = {
+    "\"01.12.2026\";;;;;;;;;\"Anfangssaldo\";\"EUR\";\"1.000,00\";\"H\"",
+    "\"17.12.2026\";;;;;;;;;\"Endsaldo\";\"EUR\";\"1.012,19\";\"H\"",
+};
+
+}  // namespace
+
+// A user whose account reads the cooperative bank's classic export imports
+// it: its four transactions are stored, the bank's two balance
+// lines are not, and the box says so. An export of the balance lines alone
+// says that it holds nothing booked. The bank's next export without the
+// debit marker's column, one line of it ending with a separator, is refused
+// naming the column: no debit is stored as a credit.
+TEST_F(BankAccountsPageTest, OnlyWhatTheBankBookedBecomesALineAndAMissingMarkerRefusesTheFile)
+{
+    std::vector<std::string> zeilen = kVolksbankUmsaetze;
+    zeilen.insert(zeilen.end(), kVolksbankSalden.begin(), kVolksbankSalden.end());
+    const CString csv = m_folders.Path("Umsaetze_1234567_20261217.csv");
+    ASSERT_TRUE(WriteFileAtomic(csv, VolksbankCsv(zeilen)));
+    // Its columns assigned by hand from this export.
+    CBankingKonto konto;
+    konto.m_csvImport.m_musterDatei = "Umsaetze_1234567_20261217.def";
+    ASSERT_TRUE(WriteFileAtomic(GetDataFile(konto.m_csvImport.m_musterDatei), VolksbankCsv(zeilen)));
+    ASSERT_NO_FATAL_FAILURE(AddCsvKontoAndShowPage(konto, 1));
+    CsvImportDef& def = konto.m_csvImport;
+    def.m_kopfzeilen = 12;
+    def.m_spaltenzahl = 13;
+    def.m_format.Reset();
+    const std::pair<int, int> spalten[] = {
+        {CsvFormat::SLOT_DATUM, 0},      {CsvFormat::SLOT_NAME, 3},     {CsvFormat::SLOT_KONTONUMMER, 5},
+        {CsvFormat::SLOT_BANK, 7},       {CsvFormat::SLOT_VERWENDUNG, 8}, {CsvFormat::SLOT_WAEHRUNG, 10},
+        {CsvFormat::SLOT_BETRAG, 11},    {CsvFormat::SLOT_KENNZEICHEN, 12}};
+    for (const auto& [slot, spalte] : spalten)
+        def.m_format.m_spalten[slot] = spalte;
+    ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+    const DWORD id = konto.GetId();
+
+    const CString shown = ImportierenMitBox(id, csv, "png/import_salden.png");
+    CString vier, salden;
+    FormatStringId(vier, 29124, 4);
+    FormatStringId(salden, 29182, 2);
+    EXPECT_EQ(shown, vier + salden);
+    EXPECT_NE(shown.Find("2 Zeilen der Datei nennen nur einen Kontostand der Bank"), -1);
+    std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 4u);
+    int32_t summe = 0;
+    for (const CBankingItem& t : umsaetze) {
+        EXPECT_FALSE(t.m_name.IsEmpty());
+        summe += t.m_betrag;
+    }
+    EXPECT_EQ(summe, -8450 - 3999 - 11900 + 25618);   // the bank's 1.012,19 less its 1.000,00
+
+    // The balance lines alone: nothing booked, nothing stored.
+    const CString nurSalden = m_folders.Path("Umsaetze_1234567_20261218.csv");
+    ASSERT_TRUE(WriteFileAtomic(nurSalden, VolksbankCsv(kVolksbankSalden)));
+    const CString leer = ImportierenMitBox(id, nurSalden, "png/import_nichts_gebucht.png");
+    EXPECT_EQ(leer, Message(29185) + salden);
+    EXPECT_EQ(Umsaetze(id).size(), 4u);
+
+    // The next export without the marker: refused, the dialog stays open.
+    std::vector<std::string> ohne;
+    for (const std::string& z : kVolksbankUmsaetze)
+        ohne.push_back(z.substr(0, z.rfind(';')));
+    ohne.push_back("\"16.12.2026\";\"16.12.2026\";\"Erika Mustermann\";\"Kiosk\";\"\";\"DE02100100100006820101\";\"\";"
+                   "\"PBNKDEFFXXX\";\"Zeitung\";\"\";\"EUR\";\"2,80\";");
+    const CString ohneKennzeichen = m_folders.Path("Umsaetze_1234567_20261219.csv");
+    ASSERT_TRUE(WriteFileAtomic(ohneKennzeichen, VolksbankCsv(ohne, false)));
+    EXPECT_TRUE(ImportierenImDialog(id, ohneKennzeichen));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("Die 13. Spalte, aus der das Konto das Feld 'Soll/Haben-Kennzeichen' liest, fehlt in "
+                                 "dieser Datei: Ihre Spalten\xFC" "berschrift hat nur 12 Spalten."),
+              -1);
+    EXPECT_EQ(Umsaetze(id).size(), 4u);
+}
+
 // The user takes the empty "Lastschrift Ursprungsbetrag" for the amount in
 // the column dialog: the set-up does not say that all fields are assigned
 // right, it names the empty column in red; and the import of the very file

@@ -108,6 +108,15 @@ const DetectCase kDetect[] = {
       "DE12;;05.03.25;KARTENZAHLUNG;Tankstelle;SHELL;-61,20;EUR;Umsatz vorgemerkt",
       "DE12;03.03.25;03.03.25;FOLGELASTSCHRIFT;Abschlag;Stadtwerke;-84,50;EUR;Umsatz gebucht"},
      ";", 1, 9, 1, {1, 6, -1, -1, -1, -1, 7, -1, 4, 5, -1, -1, -1, -1}, "S"},
+    // So does a line the bank declined, also where the booked lines show
+    // one day alone, their booking day.
+    {"a declined line on top with its value date alone, Status Abgelehnt",
+     {"Buchungsdatum;Wertstellung;Status;Zahlungspflichtige*r;Zahlungsempf\xE4nger*in;Verwendungszweck;Umsatztyp;"
+      "IBAN;Betrag (\x80)",
+      ";09.12.25;Abgelehnt;Erika Mustermann;REWE Markt;Einkauf;Ausgang;DE44200400600200300400;-23,47",
+      "10.12.25;;Gebucht;Erika Mustermann;REWE Markt;Einkauf;Ausgang;DE44200400600200300400;-41,10",
+      "08.12.25;;Gebucht;Kunde Meier;Erika Mustermann;Rechnung 17;Eingang;DE44500105175407324931;1.190"},
+     ";", 1, 9, 1, {0, 8, -1, -1, -1, -1, -1, -1, 5, 4, -1, -1, -1, -1}, "S"},
     // An ultimate payee is no line's other party.
     {"the name beside an ultimate payee",
      {"Buchungstag;Name;Abweichender Empf\xE4nger;Verwendungszweck;Betrag",
