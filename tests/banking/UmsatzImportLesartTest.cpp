@@ -363,6 +363,70 @@ TEST_F(UmsatzImportLesartTest, AStoredLineIsKnownAgainHoweverItsReadingChanged)
     }
 }
 
+// A stored line's empty purpose is unknown, not another purpose, only where
+// the account's lines show a reading without the column: two of them lack
+// it, stored before the first that has it. A single line the bank wrote
+// without a purpose, stored before the lines with one or after them, is
+// that line: another debit of its day, amount and party with a purpose is
+// stored. Two lines stored while the purpose was not read are known again
+// once it is.
+TEST_F(UmsatzImportLesartTest, AnEmptyPurposeIsUnknownOnlyWhereTwoLinesBeforeTheFirstWithOneLackIt)
+{
+    const Layout ohneZweck = Liest(kEinName, ZWECK, kKeiner);
+    const Zeile leer = {"24.02.2025", "-12,00", "Sportverein", "", "LASTSCHRIFT", "DE89370400440532013000",
+                        "COBADEFFXXX"};
+    const Zeile zweite = {"24.02.2025", "-12,00", "Sportverein", "Kursgeb\xFChr", "LASTSCHRIFT",
+                          "DE89370400440532013000", "COBADEFFXXX"};
+    const std::vector<Zeile> rest(kErste.begin() + 1, kErste.end());
+    std::vector<Zeile> mitZweiter = rest;
+    mitZweiter.push_back(zweite);
+    struct Import {
+        const Layout* layout;
+        std::vector<Zeile> zeilen;
+    };
+    struct Fall {
+        const char* what;
+        std::vector<Import> vorher;
+        std::vector<Zeile> datei;
+        std::vector<Zeile> neue;
+    };
+    const Fall faelle[] = {
+        {"one line without a purpose, stored before the first with one",
+         {{&kEinName, {leer}}, {&kEinName, rest}},
+         mitZweiter,
+         {zweite}},
+        {"one line without a purpose, stored after the first with one",
+         {{&kEinName, rest}, {&kEinName, {leer}}},
+         mitZweiter,
+         {zweite}},
+        {"two lines stored while the purpose was not read, before the first with one",
+         {{&ohneZweck, {kErste[0], kErste[1]}}, {&kEinName, {kErste.begin() + 2, kErste.end()}}},
+         kErste,
+         {}},
+    };
+    int n = 0;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.what);
+        const std::string muster = "leer" + std::to_string(n++) + ".def";
+        CBankingKonto konto = Konto(kEinName, muster.c_str());
+        for (const Import& i : f.vorher) {
+            Einrichten(konto, *i.layout, muster.c_str());
+            ASSERT_TRUE(Run(konto, Datei(*i.layout, i.zeilen)));
+            ASSERT_EQ(m_neue, int(i.zeilen.size()));
+        }
+        std::multiset<std::string> erwartet = Tage(konto);
+        const std::multiset<std::string> neue = Tage(f.neue);
+        erwartet.insert(neue.begin(), neue.end());
+
+        Einrichten(konto, kEinName, muster.c_str());
+        ASSERT_TRUE(Run(konto, Datei(kEinName, f.datei)));
+        EXPECT_EQ(m_neue, int(f.neue.size()));
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], LoadStringId(f.neue.empty() ? 29122 : 29123));
+        EXPECT_EQ(Tage(konto), erwartet);
+    }
+}
+
 // The book the build before this one (25ecadc) wrote: three accounts of the
 // direct bank's layout of 2023 set up by its own code - by its guess and by
 // hand over the payer's column (both read the name there) and over the
