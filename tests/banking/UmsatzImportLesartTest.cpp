@@ -735,7 +735,9 @@ TEST_F(UmsatzImportLesartTest, TheHoldersOwnNameIsNeverTheOtherPartyWhereTheLine
 // Payee" becomes "Recipient;Sender"): every layout of payer and payee, the
 // name read from either column, four ways of heading them. Each file is
 // read with every line's other party, or refused naming why; none stores
-// the holder.
+// the holder. Where such a file is read, an export of one of its lines is
+// read so too: a single line shows no holder, the cells' roles alone tell
+// the other party.
 TEST_F(UmsatzImportLesartTest, PayerAndPayeeExchangedAndHeadedTruthfullyStoreTheOtherParty)
 {
     struct Paar {
@@ -759,18 +761,18 @@ TEST_F(UmsatzImportLesartTest, PayerAndPayeeExchangedAndHeadedTruthfullyStoreThe
     };
     const Zeile zeilen[] = {{"03.03.2025", "Stadtwerke", "-84,50"}, {"28.02.2025", "Kunde Meier", "1.190,00"},
                             {"27.02.2025", "Kiosk am Markt", "-2,80"}, {"26.02.2025", "Versandhaus", "19,99"}};
-    int n = 0, gelesen = 0, abgelehnt = 0;
+    int n = 0, einzelne = 0, gelesen = 0, abgelehnt = 0;
     for (const Paar& p : paare) {
         for (const bool ueberZahler : {true, false}) {
             for (const auto& [z, e] : woerter) {
                 SCOPED_TRACE(std::string(p.zahler) + " / " + p.empfaenger + (ueberZahler ? ", name over the payer" : ", name over the payee") + ", exchanged: " + e + " / " + z);
                 // The sample: date, the two names, purpose, amount.
-                const auto datei = [&](bool getauscht) {
+                const auto datei = [&](bool getauscht, const std::vector<Zeile>& auswahl) {
                     const bool zahlerVorn = p.zahlerZuerst != getauscht;
                     std::string kopf1 = getauscht ? (zahlerVorn ? z : e) : p.zahlerZuerst ? p.zahler : p.empfaenger;
                     std::string kopf2 = getauscht ? (zahlerVorn ? e : z) : p.zahlerZuerst ? p.empfaenger : p.zahler;
                     std::string s = "Buchungstag;" + kopf1 + ";" + kopf2 + ";Verwendungszweck;Betrag\r\n";
-                    for (const Zeile& l : zeilen) {
+                    for (const Zeile& l : auswahl) {
                         const bool lastschrift = l.betrag[0] == '-';
                         const std::string zahler = lastschrift ? kInhaber : l.partei;
                         const std::string empfaenger = lastschrift ? l.partei : kInhaber;
@@ -779,10 +781,12 @@ TEST_F(UmsatzImportLesartTest, PayerAndPayeeExchangedAndHeadedTruthfullyStoreThe
                     }
                     return s;
                 };
+                const std::vector<Zeile> alle(std::begin(zeilen), std::end(zeilen));
+                const int nameSpalte = ueberZahler == p.zahlerZuerst ? 1 : 2;
                 CBankingKonto konto = ZweiNamenKonto("Getauscht", "getauscht" + std::to_string(n++) + ".def",
-                                                     datei(false), ueberZahler == p.zahlerZuerst ? 1 : 2);
+                                                     datei(false, alle), nameSpalte);
                 std::vector<std::string> namen;
-                if (!Run(konto, datei(true))) {
+                if (!Run(konto, datei(true, alle))) {
                     // Only where the sample's words stand over the other
                     // column now: refused as moved, naming both.
                     ++abgelehnt;
@@ -799,6 +803,20 @@ TEST_F(UmsatzImportLesartTest, PayerAndPayeeExchangedAndHeadedTruthfullyStoreThe
                             namen.push_back(t.m_name.str());
                     EXPECT_EQ(namen, (std::vector<std::string>{"Stadtwerke", "Kunde Meier", "Kiosk am Markt",
                                                                "Versandhaus"}));
+                    // An export of one line, a debit or a credit: no holder
+                    // to be told from its lines, the cells over the two
+                    // columns say who pays.
+                    for (const Zeile& l : {zeilen[0], zeilen[1]}) {
+                        SCOPED_TRACE(std::string("one line: ") + l.partei);
+                        CBankingKonto einzeln = ZweiNamenKonto(
+                            "Einzeln", "einzeln" + std::to_string(einzelne++) + ".def", datei(false, alle), nameSpalte);
+                        ASSERT_TRUE(Run(einzeln, datei(true, {l}))) << (m_messages.empty() ? "" : m_messages[0].str());
+                        std::vector<std::string> name;
+                        for (const CBankingItem& t : All<CBankingItem>())
+                            if (DWORD(t.m_kontoId) == einzeln.GetId())
+                                name.push_back(t.m_name.str());
+                        EXPECT_EQ(name, std::vector<std::string>{l.partei});
+                    }
                 }
             }
         }
