@@ -367,6 +367,70 @@ TEST_F(UmsatzImportLesartTest, AStoredLineIsKnownAgainHoweverItsReadingChanged)
     }
 }
 
+// A stored line's empty purpose is unknown, not another purpose, only where
+// the account's lines show a reading without the column: two of them lack
+// it, stored before the first that has it. A single line the bank wrote
+// without a purpose, stored before the lines with one or after them, is
+// that line: another debit of its day, amount and party with a purpose is
+// stored. Two lines stored while the purpose was not read are known again
+// once it is.
+TEST_F(UmsatzImportLesartTest, AnEmptyPurposeIsUnknownOnlyWhereTwoLinesBeforeTheFirstWithOneLackIt)
+{
+    const Layout ohneZweck = Liest(kEinName, ZWECK, kKeiner);
+    const Zeile leer = {"24.02.2025", "-12,00", "Sportverein", "", "LASTSCHRIFT", "DE89370400440532013000",
+                        "COBADEFFXXX"};
+    const Zeile zweite = {"24.02.2025", "-12,00", "Sportverein", "Kursgeb\xFChr", "LASTSCHRIFT",
+                          "DE89370400440532013000", "COBADEFFXXX"};
+    const std::vector<Zeile> rest(kErste.begin() + 1, kErste.end());
+    std::vector<Zeile> mitZweiter = rest;
+    mitZweiter.push_back(zweite);
+    struct Import {
+        const Layout* layout;
+        std::vector<Zeile> zeilen;
+    };
+    struct Fall {
+        const char* what;
+        std::vector<Import> vorher;
+        std::vector<Zeile> datei;
+        std::vector<Zeile> neue;
+    };
+    const Fall faelle[] = {
+        {"one line without a purpose, stored before the first with one",
+         {{&kEinName, {leer}}, {&kEinName, rest}},
+         mitZweiter,
+         {zweite}},
+        {"one line without a purpose, stored after the first with one",
+         {{&kEinName, rest}, {&kEinName, {leer}}},
+         mitZweiter,
+         {zweite}},
+        {"two lines stored while the purpose was not read, before the first with one",
+         {{&ohneZweck, {kErste[0], kErste[1]}}, {&kEinName, {kErste.begin() + 2, kErste.end()}}},
+         kErste,
+         {}},
+    };
+    int n = 0;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.what);
+        const std::string muster = "leer" + std::to_string(n++) + ".def";
+        CBankingKonto konto = Konto(kEinName, muster.c_str());
+        for (const Import& i : f.vorher) {
+            Einrichten(konto, *i.layout, muster.c_str());
+            ASSERT_TRUE(Run(konto, Datei(*i.layout, i.zeilen)));
+            ASSERT_EQ(m_neue, int(i.zeilen.size()));
+        }
+        std::multiset<std::string> erwartet = Tage(konto);
+        const std::multiset<std::string> neue = Tage(f.neue);
+        erwartet.insert(neue.begin(), neue.end());
+
+        Einrichten(konto, kEinName, muster.c_str());
+        ASSERT_TRUE(Run(konto, Datei(kEinName, f.datei)));
+        EXPECT_EQ(m_neue, int(f.neue.size()));
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], LoadStringId(f.neue.empty() ? 29122 : 29123));
+        EXPECT_EQ(Tage(konto), erwartet);
+    }
+}
+
 // The book the build before this one (25ecadc) wrote: three accounts of the
 // direct bank's layout of 2023 set up by its own code - by its guess and by
 // hand over the payer's column (both read the name there) and over the
@@ -942,7 +1006,9 @@ TEST_F(UmsatzImportLesartTest, TheHoldersOwnNameIsNeverTheOtherPartyWhereTheLine
 // Payee" becomes "Recipient;Sender"): every layout of payer and payee, the
 // name read from either column, four ways of heading them. Each file is
 // read with every line's other party, or refused naming why; none stores
-// the holder.
+// the holder. Where such a file is read, an export of one of its lines is
+// read so too: a single line shows no holder, the cells' roles alone tell
+// the other party.
 TEST_F(UmsatzImportLesartTest, PayerAndPayeeExchangedAndHeadedTruthfullyStoreTheOtherParty)
 {
     struct Paar {
@@ -966,18 +1032,18 @@ TEST_F(UmsatzImportLesartTest, PayerAndPayeeExchangedAndHeadedTruthfullyStoreThe
     };
     const Zeile zeilen[] = {{"03.03.2025", "Stadtwerke", "-84,50"}, {"28.02.2025", "Kunde Meier", "1.190,00"},
                             {"27.02.2025", "Kiosk am Markt", "-2,80"}, {"26.02.2025", "Versandhaus", "19,99"}};
-    int n = 0, gelesen = 0, abgelehnt = 0;
+    int n = 0, einzelne = 0, gelesen = 0, abgelehnt = 0;
     for (const Paar& p : paare) {
         for (const bool ueberZahler : {true, false}) {
             for (const auto& [z, e] : woerter) {
                 SCOPED_TRACE(std::string(p.zahler) + " / " + p.empfaenger + (ueberZahler ? ", name over the payer" : ", name over the payee") + ", exchanged: " + e + " / " + z);
                 // The sample: date, the two names, purpose, amount.
-                const auto datei = [&](bool getauscht) {
+                const auto datei = [&](bool getauscht, const std::vector<Zeile>& auswahl) {
                     const bool zahlerVorn = p.zahlerZuerst != getauscht;
                     std::string kopf1 = getauscht ? (zahlerVorn ? z : e) : p.zahlerZuerst ? p.zahler : p.empfaenger;
                     std::string kopf2 = getauscht ? (zahlerVorn ? e : z) : p.zahlerZuerst ? p.empfaenger : p.zahler;
                     std::string s = "Buchungstag;" + kopf1 + ";" + kopf2 + ";Verwendungszweck;Betrag\r\n";
-                    for (const Zeile& l : zeilen) {
+                    for (const Zeile& l : auswahl) {
                         const bool lastschrift = l.betrag[0] == '-';
                         const std::string zahler = lastschrift ? kInhaber : l.partei;
                         const std::string empfaenger = lastschrift ? l.partei : kInhaber;
@@ -986,10 +1052,12 @@ TEST_F(UmsatzImportLesartTest, PayerAndPayeeExchangedAndHeadedTruthfullyStoreThe
                     }
                     return s;
                 };
+                const std::vector<Zeile> alle(std::begin(zeilen), std::end(zeilen));
+                const int nameSpalte = ueberZahler == p.zahlerZuerst ? 1 : 2;
                 CBankingKonto konto = ZweiNamenKonto("Getauscht", "getauscht" + std::to_string(n++) + ".def",
-                                                     datei(false), ueberZahler == p.zahlerZuerst ? 1 : 2);
+                                                     datei(false, alle), nameSpalte);
                 std::vector<std::string> namen;
-                if (!Run(konto, datei(true))) {
+                if (!Run(konto, datei(true, alle))) {
                     // Only where the sample's words stand over the other
                     // column now: refused as moved, naming both.
                     ++abgelehnt;
@@ -1006,6 +1074,20 @@ TEST_F(UmsatzImportLesartTest, PayerAndPayeeExchangedAndHeadedTruthfullyStoreThe
                             namen.push_back(t.m_name.str());
                     EXPECT_EQ(namen, (std::vector<std::string>{"Stadtwerke", "Kunde Meier", "Kiosk am Markt",
                                                                "Versandhaus"}));
+                    // An export of one line, a debit or a credit: no holder
+                    // to be told from its lines, the cells over the two
+                    // columns say who pays.
+                    for (const Zeile& l : {zeilen[0], zeilen[1]}) {
+                        SCOPED_TRACE(std::string("one line: ") + l.partei);
+                        CBankingKonto einzeln = ZweiNamenKonto(
+                            "Einzeln", "einzeln" + std::to_string(einzelne++) + ".def", datei(false, alle), nameSpalte);
+                        ASSERT_TRUE(Run(einzeln, datei(true, {l}))) << (m_messages.empty() ? "" : m_messages[0].str());
+                        std::vector<std::string> name;
+                        for (const CBankingItem& t : All<CBankingItem>())
+                            if (DWORD(t.m_kontoId) == einzeln.GetId())
+                                name.push_back(t.m_name.str());
+                        EXPECT_EQ(name, std::vector<std::string>{l.partei});
+                    }
                 }
             }
         }

@@ -1293,7 +1293,12 @@ TEST(CamtParser, AReadHearsAStopAtEachLargeStepOfAnEntry)
 
 // The purpose of a record of megabytes becomes the turnover's in one piece:
 // "SVWZ+", the purpose and the SEPA fields behind it, written once into
-// room made for them, not copied first and grown on the way.
+// room made for them, not copied first and grown on the way. An entry of
+// one transaction whose information holds megabytes is read into its
+// record and made a turnover with that text made three times: in the
+// entry's tree, in the record and in the turnover. The record is not
+// copied on the way (only a batch keeps its beginning, as earlier versions
+// read it).
 TEST(CamtParser, ARecordOfMegabytesBecomesATurnoverWithoutCopies)
 {
     const std::string zweck(size_t(4) << 20, 'x');
@@ -1313,4 +1318,22 @@ TEST(CamtParser, ARecordOfMegabytesBecomesATurnoverWithoutCopies)
     }
     EXPECT_EQ(u.purpose, CString("SVWZ+" + zweck + "\nCRED+DE98ZZZ09999999999\nEREF+E2E-1\nMREF+M-12\nCOAM+1,50"));
     EXPECT_LT(gebaut, zweck.size() + zweck.size() / 4);
+
+    const std::string info(size_t(6) << 20, 'i');
+    const std::string xml =
+        Report("08", Entry("4.20", "<BookgDt><Dt>2024-03-11</Dt></BookgDt><NtryDtls><TxDtls><RmtInf><Ustrd>Miete"
+                                   "</Ustrd></RmtInf></TxDtls></NtryDtls><AddtlNtryInf>" + info + "</AddtlNtryInf>"));
+    CamtParser parser;
+    FinUmsatz v;
+    std::atomic<bool> vierter{false};   // a fourth block of the information's size was taken
+    {
+        AllocationWatch watch;
+        watch.SetFlagFrom(info.size(), &vierter, 4);
+        ASSERT_TRUE(parser.ParseCamt052(std::string_view(xml), [&v](XJsonValue& r) {
+            CamtRecordToFinUmsatz(r, v);
+            return true;
+        }));
+    }
+    EXPECT_EQ(v.bookingText, CString(info));
+    EXPECT_FALSE(vierter);
 }
