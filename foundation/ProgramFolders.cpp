@@ -23,6 +23,7 @@ struct Folders {
     std::mutex mutex;
     CString user;
     CString install;
+    bool leaveUnmade = false;   ///< the user folder is not created (a run that writes nothing)
     std::string unusable;   ///< the user folder's name when it cannot be held
 };
 
@@ -95,12 +96,13 @@ void PrepareUserFolder(const CString& user)
 /// The user folder. When its name cannot be held, a folder that cannot be
 /// made (below a device file, not even by root), so that nothing lands in a
 /// look-alike folder before the start-up refuses to go on.
-CString ChooseUserFolder(std::string& unusable)
+CString ChooseUserFolder(std::string& unusable, bool leaveUnmade)
 {
     const CString folder = DefaultUserFolder(unusable);
     if (!unusable.empty())
         return "/dev/null/Tarvelio/";
-    PrepareUserFolder(folder);
+    if (!leaveUnmade)
+        PrepareUserFolder(folder);
     return folder;
 }
 
@@ -145,7 +147,7 @@ CString GetProgramFolder()
     Folders& f = State();
     std::lock_guard<std::mutex> lock(f.mutex);
     if (f.user.IsEmpty())
-        f.user = ChooseUserFolder(f.unusable);
+        f.user = ChooseUserFolder(f.unusable, f.leaveUnmade);
     return f.user;
 }
 
@@ -155,6 +157,13 @@ std::string GetUnusableProgramFolder()
     Folders& f = State();
     std::lock_guard<std::mutex> lock(f.mutex);
     return f.unusable;
+}
+
+void LeaveUserFolderUnmade()
+{
+    Folders& f = State();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.leaveUnmade = true;
 }
 
 CString GetStartFolder()
@@ -216,7 +225,7 @@ void SetProgramFolders(const char* userFolder, const char* installFolder)
         f.user = AddBackslash(CString(userFolder));
         PrepareUserFolder(f.user);
     } else {
-        f.user = ChooseUserFolder(f.unusable);
+        f.user = ChooseUserFolder(f.unusable, f.leaveUnmade);
     }
     f.install = installFolder && *installFolder ? AddBackslash(CString(installFolder)) : DefaultInstallFolder();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // "/modules" checks an installation: every module is loaded as its first
-// use would load it, and the program ends before any window. Standard
+// use would load it, and the program ends before any window, having
+// written nothing (Ctarvel2App::InitInstance sees to that). Standard
 // output names the file each module came from ("tarvelio-pdf.so: <path>",
 // "-" for one that cannot be loaded), the scanning program
 // ("tarvelio-scan: <path>") and the folder of the shipped files
