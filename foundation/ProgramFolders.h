@@ -31,6 +31,10 @@ CString GetInstallFolder();
 
 /// A shipped file: install folder + name.
 CString GetInstallFile(const char* name);
+/// The folder an installation keeps its shipped files in: the install
+/// folder, or <executable's folder>/../share/tarvelio/ where the rules fell
+/// back to the executable's folder because that one is missing.
+CString GetShippedFilesFolder();
 /// A file beside the program: the user folder's file when it exists there,
 /// else the install folder's when that exists, else the user folder's path
 /// (where a new file is written). So a user's copy overrides a shipped one.

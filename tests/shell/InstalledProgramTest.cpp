@@ -310,13 +310,18 @@ TEST_F(InstalledProgram, NamesAMissingPartAndTakesNothingFromTheBuild)
     EXPECT_EQ(BuildTreeNamed(run), "");
 
     // Without its shipped files the program does not read the source tree's,
-    // and names each file it misses where it looks for it: beside itself.
+    // and names each file it misses where the installation keeps it, in
+    // share/tarvelio, though it looks for it beside itself then.
     ASSERT_TRUE(QDir(QString::fromStdString(Path("share"))).removeRecursively());
     run = Run();
-    EXPECT_EQ(run.reported["share"], Path("bin"));
+    EXPECT_EQ(run.reported["share"], Path("share/tarvelio"));
     EXPECT_EQ(run.status, 1) << "without its shipped files";
-    for (const char* file : kShippedFiles)
-        EXPECT_TRUE(run.errors.contains(QString::fromStdString(Path(std::string("bin/") + file)) + '\n')) << file;
+    for (const char* file : kShippedFiles) {
+        EXPECT_TRUE(run.errors.contains(QString::fromStdString(Path(std::string("share/tarvelio/") + file)) + '\n'))
+            << file << "\n" << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QString::fromStdString(Path(std::string("bin/") + file)))) << file;
+    }
+    EXPECT_EQ(run.made, "");
 }
 
 // Each file the installation ships is one the check looks for: without it,
