@@ -90,6 +90,7 @@ constexpr UINT kMsgMt942Uebergangen = 29961;  // "%d" interim reports left out
 constexpr UINT kMsgNichtLesbar = 29962;   // "%s": why a file is refused
 constexpr UINT kMsgBetragFalsch = 29965;  // "%s": an amount cell that is no amount
 constexpr UINT kMsgMarkeGekuerzt = 29358;  // "%s": the bytes of a UTF-8 byte-order mark cut short
+constexpr UINT kMsgMarkeNichtLesbar = 29357;  // "%s": the file refused for a cut mark, to be downloaded again
 
 // Headings of a PayPal export, by the slot they feed (lower case).
 constexpr int kPaypalSlots = 13;
@@ -659,10 +660,11 @@ bool CUmsatzImport::ImportCsv()
     if (ZuVieleSaetze(leser, CsvTrenner(trenner), first, leser.CountZeilen(kMaxAuszugZeilen)))
         return RefuseDatei(kMsgZuVieleZeilen, m_path);
     // What is left of a UTF-8 mark (told by the count) makes the file no
-    // UTF-8: its letters would be stored as two characters each.
+    // UTF-8: its letters would be stored as two characters each. The file
+    // was cut on its way, so the bank's is asked for again, as in the set-up.
     if (const size_t marke = leser.GetGekuerzteMarke()) {
         CString html;
-        FormatStringId(html, kMsgNichtLesbar, FormatGekuerzteMarke(marke).GetString());
+        FormatStringId(html, kMsgMarkeNichtLesbar, FormatGekuerzteMarke(marke).GetString());
         ShowHtmlMessage(html, MB_ICONWARNING);
         return false;
     }

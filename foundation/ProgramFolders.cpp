@@ -23,6 +23,8 @@ struct Folders {
     std::mutex mutex;
     CString user;
     CString install;
+    bool installFallback = false;   ///< the executable's folder, share/tarvelio missing
+    bool leaveUnmade = false;       ///< the user folder is not created (a run that writes nothing)
     std::string unusable;   ///< the user folder's name when it cannot be held
 };
 
@@ -54,8 +56,10 @@ CString DefaultUserFolder(std::string& unusable)
     return unusable.empty() ? AddBackslash(home) + ".local/share/Tarvelio/" : CString();
 }
 
-CString DefaultInstallFolder()
+/// The install folder by the rules; \p fallback tells the last rule.
+CString DefaultInstallFolder(bool& fallback)
 {
+    fallback = false;
     // Only read from: a name that cannot be held falls to the next rule.
     std::string unusable;
     if (CString dir = FromEnv("TARVELIO_INSTALL_DIR", unusable); !dir.IsEmpty())
@@ -66,6 +70,7 @@ CString DefaultInstallFolder()
     const CString source(TV_SOURCE_RESOURCES_DIR);
     if (!source.IsEmpty() && RunsFromBuildTree() && FolderExists(source))
         return AddBackslash(source);
+    fallback = !exeFolder.IsEmpty();
     return exeFolder;
 }
 
@@ -95,12 +100,13 @@ void PrepareUserFolder(const CString& user)
 /// The user folder. When its name cannot be held, a folder that cannot be
 /// made (below a device file, not even by root), so that nothing lands in a
 /// look-alike folder before the start-up refuses to go on.
-CString ChooseUserFolder(std::string& unusable)
+CString ChooseUserFolder(std::string& unusable, bool leaveUnmade)
 {
     const CString folder = DefaultUserFolder(unusable);
     if (!unusable.empty())
         return "/dev/null/Tarvelio/";
-    PrepareUserFolder(folder);
+    if (!leaveUnmade)
+        PrepareUserFolder(folder);
     return folder;
 }
 
@@ -145,7 +151,7 @@ CString GetProgramFolder()
     Folders& f = State();
     std::lock_guard<std::mutex> lock(f.mutex);
     if (f.user.IsEmpty())
-        f.user = ChooseUserFolder(f.unusable);
+        f.user = ChooseUserFolder(f.unusable, f.leaveUnmade);
     return f.user;
 }
 
@@ -155,6 +161,13 @@ std::string GetUnusableProgramFolder()
     Folders& f = State();
     std::lock_guard<std::mutex> lock(f.mutex);
     return f.unusable;
+}
+
+void LeaveUserFolderUnmade()
+{
+    Folders& f = State();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.leaveUnmade = true;
 }
 
 CString GetStartFolder()
@@ -167,13 +180,21 @@ CString GetInstallFolder()
     Folders& f = State();
     std::lock_guard<std::mutex> lock(f.mutex);
     if (f.install.IsEmpty())
-        f.install = DefaultInstallFolder();
+        f.install = DefaultInstallFolder(f.installFallback);
     return f.install;
 }
 
 CString GetInstallFile(const char* name)
 {
     return GetInstallFolder() + name;
+}
+
+CString GetShippedFilesFolder()
+{
+    const CString install = GetInstallFolder();
+    Folders& f = State();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.installFallback ? install + "../share/tarvelio/" : install;
 }
 
 CString GetProgramFile(const char* name)
@@ -216,7 +237,9 @@ void SetProgramFolders(const char* userFolder, const char* installFolder)
         f.user = AddBackslash(CString(userFolder));
         PrepareUserFolder(f.user);
     } else {
-        f.user = ChooseUserFolder(f.unusable);
+        f.user = ChooseUserFolder(f.unusable, f.leaveUnmade);
     }
-    f.install = installFolder && *installFolder ? AddBackslash(CString(installFolder)) : DefaultInstallFolder();
+    f.installFallback = false;
+    f.install = installFolder && *installFolder ? AddBackslash(CString(installFolder))
+                                                : DefaultInstallFolder(f.installFallback);
 }

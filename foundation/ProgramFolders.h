@@ -6,7 +6,8 @@
 //   global.vdt), "tmp", "backup", settings.ini and logs. It is, in this order:
 //   the folder given to SetProgramFolders, $TARVELIO_HOME,
 //   $XDG_DATA_HOME/Tarvelio, ~/.local/share/Tarvelio. It and its three
-//   subfolders are created (mode 0700) on first use.
+//   subfolders are created (mode 0700) on first use, except in a run that
+//   writes nothing (LeaveUserFolderUnmade).
 //
 // - The install folder (read-only) holds what ships with the program
 //   (translation files, bank directory, help texts, DTDs). It is, in this
@@ -30,6 +31,10 @@ CString GetInstallFolder();
 
 /// A shipped file: install folder + name.
 CString GetInstallFile(const char* name);
+/// The folder an installation keeps its shipped files in: the install
+/// folder, or <executable's folder>/../share/tarvelio/ where the rules fell
+/// back to the executable's folder because that one is missing.
+CString GetShippedFilesFolder();
 /// A file beside the program: the user folder's file when it exists there,
 /// else the install folder's when that exists, else the user folder's path
 /// (where a new file is written). So a user's copy overrides a shipped one.
@@ -47,6 +52,11 @@ CString GetBackupFolder();
 /// Windows-1252 cannot hold its name; "" when the user folder is usable.
 /// Nothing is then created, and the program refuses to start.
 std::string GetUnusableProgramFolder();
+
+/// For a run that writes nothing (the check of an installation), before
+/// the user folder's first use: it is chosen by the rules above, but neither
+/// it nor its subfolders are created.
+void LeaveUserFolderUnmade();
 
 /// Whether the running program is one the build made and runs where the
 /// build put it (the program in shell/, a test, tool or benchmark program).

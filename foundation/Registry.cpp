@@ -19,6 +19,7 @@ struct RegistryFiles {
     CString user;
     CString machine;
     std::string unusable;   ///< the config folder's name when it cannot be held
+    bool unwritten = false;   ///< a run that writes nothing
 };
 
 RegistryFiles& Files()
@@ -62,6 +63,13 @@ CString UserFile()
         f.user = f.unusable.empty() ? home + "/Pelmarot/registry.ini" : CString("/dev/null/Pelmarot/registry.ini");
     }
     return f.user;
+}
+
+bool IsUnwritten()
+{
+    RegistryFiles& f = Files();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.unwritten;
 }
 
 CString MachineFile()
@@ -151,6 +159,8 @@ bool WriteRegistryString(const char* keyPath, const char* valueName, const char*
     const CString section = SectionOf(parts);
     if (section.IsEmpty() || !IsValueName(valueName))
         return false;
+    if (IsUnwritten())
+        return false;
     const CString file = UserFile();
     if (!TopKeyExists(parts[1], file))
         return false;
@@ -163,6 +173,13 @@ bool WriteRegistryString(const char* keyPath, const char* valueName, const char*
     // Quoted, so blanks and quotes at either end survive the ini reader.
     const CString quoted = CString("\"") + (text ? text : "") + "\"";
     return WriteIniString(section, valueName, quoted, file);
+}
+
+void LeaveRegistryUnwritten()
+{
+    RegistryFiles& f = Files();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.unwritten = true;
 }
 
 std::string GetUnusableConfigFolder()

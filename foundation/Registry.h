@@ -21,9 +21,13 @@ CString ReadRegistryString(const char* keyPath, const char* valueName);
 /// second part, which must exist already ("Software" always does). False
 /// when the path has fewer than two parts, the root is not
 /// "HKEY_CURRENT_USER", the second part does not exist, a name or the text
-/// cannot be stored (line breaks, "[" or "]" in a key, "=" in a name), or the
-/// file cannot be written.
+/// cannot be stored (line breaks, "[" or "]" in a key, "=" in a name), the
+/// file cannot be written, or the run writes nothing.
 bool WriteRegistryString(const char* keyPath, const char* valueName, const char* text);
+
+/// For a run that writes nothing (the check of an installation): the
+/// user's store is still read, but WriteRegistryString gives false.
+void LeaveRegistryUnwritten();
 
 /// The user's config folder (UTF-8) when Windows-1252 cannot hold its name;
 /// "" when it is usable. The user's store is then never written.

@@ -491,7 +491,7 @@ void CBankKontenDlg::OnSynchronisieren()
     int row = -1;
     if (!LoadSelected(konto, row) || konto.m_art != CBankingKonto::ART_FINTS)
         return;
-    if (konto.IsFinTsEingerichtet() && ShowHtmlMessageId(kMsgNeuSyncErneut, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (!AskSynchronise(konto))
         return;
     CBankingKontoUi ui(this);
     const bool ok = konto.Resynchronise(ui);
@@ -500,6 +500,15 @@ void CBankKontenDlg::OnSynchronisieren()
     m_changed = TRUE;
     if (ok)
         ShowHtmlMessageId(kMsgSyncOk, MB_ICONINFORMATION);
+}
+
+bool AskSynchronise(const CBankingKonto& konto)
+{
+    // By the state the account's editor shows: one whose first
+    // synchronisation failed is no more synchronised than a new one.
+    if (konto.IsSynchronised())
+        return ShowHtmlMessageId(kMsgNeuSyncErneut, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    return ShowHtmlMessageId(kMsgNeuSync, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool CreateBankKonto(int art, CBankingKonto& konto, CWnd* parent)

@@ -53,7 +53,6 @@ constexpr UINT kCsvDatei = 32851;
 constexpr UINT kAbout = 57664;
 constexpr UINT kShowBanking = 32785;
 constexpr UINT kMsgNeuSync = 194;
-constexpr UINT kMsgSyncErneut = 195;
 constexpr UINT kMsgSyncOk = 196;
 constexpr UINT kMsgLoeschen = 197;
 constexpr UINT kMsgDeaktiviert = 490;
@@ -417,7 +416,7 @@ void BankingKontenDlg::OnResynchronise()
         ShowHtmlMessageId(kMsgSyncUnnoetig, MB_ICONEXCLAMATION);
         return;
     }
-    if (konto.IsFinTsEingerichtet() && ShowHtmlMessageId(kMsgSyncErneut, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (!AskSynchronise(konto))
         return;
     CBankingKontoUi ui(this);
     const bool ok = konto.Resynchronise(ui);

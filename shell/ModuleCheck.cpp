@@ -64,18 +64,29 @@ bool IsReadableFile(const CString& path)
     return read;
 }
 
-/// Tells the user of each shipped file that is missing, named by the path
-/// the program reads it from. False when one is.
+/// \p path as the user finds it: "bin/../share" as "share".
+CString Shown(const CString& path)
+{
+    return FromFsPath(ToFsPath(path).lexically_normal());
+}
+
+/// Tells the user of each shipped file that is missing, named where the
+/// installation keeps it: the path the program reads it from, but in
+/// share/tarvelio where the program looks beside itself for want of that
+/// folder. False when one is.
 bool CheckShippedFiles()
 {
+    const CString install = GetInstallFolder(), kept = GetShippedFilesFolder();
     bool whole = true;
     for (const ShippedFile& file : kShippedFiles) {
         const CString path = file.where ? file.where() : GetInstallFile(file.name);
         if (IsReadableFile(path))
             continue;
         whole = false;
-        // Named as the user finds it: "bin/../share" as "share".
-        const CString shown = FromFsPath(ToFsPath(path).lexically_normal());
+        CString named = path;
+        if (kept != install && named.Left(install.GetLength()) == install)
+            named = kept + named.Mid(install.GetLength());
+        const CString shown = Shown(named);
         CString text;
         FormatStringResource(text, IDS_DATEI_FEHLT, LoadStringId(file.heading), MarkupText(shown));
         ShowHtmlMessage(text, MB_ICONWARNING);
@@ -118,7 +129,10 @@ bool CheckProgramModules()
         FormatStringResource(text, IDS_SCAN_PROGRAMM_FEHLT, MarkupText(CString(Utf8ToCp1252(beside).c_str())));
         ShowHtmlMessage(text, MB_ICONWARNING);
     }
-    std::printf("share: %s\n", Cp1252ToUtf8(GetInstallFolder().view()).c_str());
+    // The folder of an installation even where it is missing, not the
+    // program's own folder the program then looks in.
+    const CString share = GetShippedFilesFolder();
+    std::printf("share: %s\n", Cp1252ToUtf8((share == GetInstallFolder() ? share : Shown(share)).view()).c_str());
     std::fflush(stdout);
     whole &= CheckShippedFiles();
     SetHtmlMessageHandler(shown);

@@ -213,6 +213,13 @@ CMainFrame* Ctarvel2App::GetMainFrame() const { return dynamic_cast<CMainFrame*>
 
 BOOL Ctarvel2App::InitInstance()
 {
+    // A check of the installation ("/modules") writes nothing, also where it
+    // runs first (an install script, as root): neither the user folder nor
+    // the registry profile is made.
+    if (HasProgramSwitch(m_arguments, "/modules", true)) {
+        LeaveUserFolderUnmade();
+        LeaveRegistryUnwritten();
+    }
     // What the program is; the services the lower layers leave open; the
     // message box, the period dialog and menu and the data-file questions
     // of the user interface.

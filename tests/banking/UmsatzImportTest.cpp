@@ -215,8 +215,9 @@ TEST_F(UmsatzImportTest, CsvTextsAreReadInTheFilesOwnEncoding)
 // A statement that lost the last bytes of its UTF-8 mark on the way (EF BB,
 // or EF alone, before its heading) would read as Windows-1252, "M\xFCller"
 // stored as "M\xC3\xBCller": refused naming the bytes left, whatever the
-// account says of its code page, with nothing stored and the account's
-// balance and fetch date as they were. The whole mark reads.
+// account says of its code page, asking for the bank's file again, with
+// nothing stored and the account's balance and fetch date as they were.
+// The whole mark reads.
 TEST_F(UmsatzImportTest, ACsvFileWithAUtf8MarkCutShortIsRefusedNamingIt)
 {
     const std::string utf8 = "Datum;Betrag;Name;Zweck;Saldo\r\n"
@@ -241,8 +242,9 @@ TEST_F(UmsatzImportTest, ACsvFileWithAUtf8MarkCutShortIsRefusedNamingIt)
             CString marke, zeile, want;
             FormatStringId(marke, 29358, c.rest);
             FormatStringId(zeile, 29957, 1, marke.GetString());
-            FormatStringId(want, 29962, zeile.GetString());
+            FormatStringId(want, 29357, zeile.GetString());
             EXPECT_EQ(m_messages, std::vector<CString>{want});
+            EXPECT_NE(want.Find("Bitte laden Sie die Datei erneut bei Ihrer Bank herunter"), -1);
             EXPECT_EQ(Stored(m_konto.GetId()), before);
             EXPECT_EQ(m_konto.m_abrufDatum, vorher.m_abrufDatum);
             EXPECT_EQ(m_konto.m_salden.GetCount(), vorher.m_salden.GetCount());

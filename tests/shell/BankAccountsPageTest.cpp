@@ -2969,9 +2969,11 @@ TEST_F(BankAccountsPageTest, TheColumnGridHeadsThePayersAndThePayeesColumnByThei
 // refused naming the bytes left: the set-up takes no sample, writes no
 // copy, and keeps asking for one. Set up from the same export with its
 // whole mark, the account refuses to import the cut one, naming it, and
-// stores nothing; the whole one it reads.
+// stores nothing; the whole one it reads. Both refusals go on alike: the
+// file is to be downloaded from the bank again.
 TEST_F(CsvMusterPageTest, AnExportWhoseUtf8MarkIsCutIsRefusedInTheSetUpAndTheImport)
 {
+    const CString erneut = "Bitte laden Sie die Datei erneut bei Ihrer Bank herunter und ";
     const std::string utf8 = kGiroCsv;   // UTF-8 in this file
     const CString ganz = m_folders.Path("umsaetze_ganz.csv");
     ASSERT_TRUE(WriteFileAtomic(ganz, "\xEF\xBB\xBF" + utf8));
@@ -3009,6 +3011,7 @@ TEST_F(CsvMusterPageTest, AnExportWhoseUtf8MarkIsCutIsRefusedInTheSetUpAndTheImp
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
         FormatStringId(want, 29359, grund.GetString());
         ASSERT_EQ(shown, want);
+        EXPECT_NE(shown.Find(erneut), -1) << shown.GetString();
         EXPECT_TRUE(musterDatei.IsEmpty());
         EXPECT_EQ(status, "<big>" + Message(29113));
         EXPECT_TRUE(Konten().empty());
@@ -3050,8 +3053,9 @@ TEST_F(CsvMusterPageTest, AnExportWhoseUtf8MarkIsCutIsRefusedInTheSetUpAndTheImp
         CString marke, grund, want;
         FormatStringId(marke, 29358, rest);
         FormatStringId(grund, 29957, 1, marke.GetString());
-        FormatStringId(want, 29962, grund.GetString());
+        FormatStringId(want, 29357, grund.GetString());
         ASSERT_EQ(shown, want);
+        EXPECT_NE(shown.Find(erneut), -1) << shown.GetString();
         EXPECT_TRUE(Umsaetze(id).empty());
     }
     SetHtmlMessageHandler(recording);

@@ -38,10 +38,14 @@
 #include "foundation/Money.h"
 #include "foundation/Today.h"
 #include "foundation/XmlReader.h"
+#include "dialogs/HtmlMessageBox.h"
+#include "dialogs/UniBoxDlg.h"
+#include "shell/BankKontoDlgs.h"
 #include "shell/UniBankingRunDlg.h"
 #include "shell/UniTanDlg.h"
 #include "store/DataFile.h"
 #include "tests/fints/Mt940Beispiel.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "tests/foundation/Utf16Bytes.h"
 
 namespace {
@@ -2262,7 +2266,10 @@ TEST_F(FinTsRefreshTest, StatementAtTheLimitLandsWhole)
 // "Synchronisieren" redoes the access: a refusal of the bank (a wrong PIN)
 // is shown in the banking error dialog and never reported as done; with
 // the right PIN the bank's procedure and medium are chosen anew and the
-// success is reported.
+// success is reported. It asks whether to synchronise again only where the
+// account is synchronised; after the refusal, which leaves it as its
+// editor shows it, "noch nicht synchronisiert", it asks as for a new
+// account, in the bank-account manager too.
 TEST_F(FinTsRefreshTest, ResynchronisationReportsTheBanksAnswer)
 {
     m_bank.tanJobs = {};
@@ -2275,24 +2282,66 @@ TEST_F(FinTsRefreshTest, ResynchronisationReportsTheBanksAnswer)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_NE(text.Find("PIN falsch. (9931)"), -1) << text.GetString();
     ASSERT_EQ(m_messages.size(), 1u);   // only the question whether to synchronise again
-    EXPECT_NE(m_messages[0].Find("Konto neu synchronisieren?"), -1);
+    EXPECT_EQ(m_messages[0], LoadStringId(195));
     EXPECT_FALSE(LoadKonto(id).IsSynchronised());
 
+    // Declined in the manager, nothing is asked of the bank.
     m_messages.clear();
+    m_answer = IDNO;
+    const size_t asked = m_bank.Requests().size();
+    TestDriver::PushDialogAnswer([id](CDialog& d) {
+        CNewListCtrl3* list = dynamic_cast<CBankKontenDlg&>(d).GetList();
+        ASSERT_NE(list, nullptr);
+        list->SelectOnly(list->FindItemData(DWORD_PTR(id)));
+        d.SendMessage(WM_COMMAND, IDC_BKV_SYNC, 0);   // "Synchronisieren" of its button bar
+        Press(d, IDOK);
+    });
+    CBankKontenDlg manager(m_mainFrame);
+    manager.DoModal();
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(m_messages, std::vector<CString>{LoadStringId(194)});
+    EXPECT_EQ(m_bank.Requests().size(), asked);
+
+    // On the page, the question as the user sees it, answered "Ja".
+    m_messages.clear();
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    CString question, told;
+    TestDriver::PushMessageBoxAction([&](CDialog& box) {
+        question = dynamic_cast<CUniBoxDlg&>(box).m_text;
+        const QImage shot = RenderedPng(&box, "png/fints_sync_nicht_synchronisiert.png");
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(Text(box, IDC_UNIBOX_BUTTON1), "Ja");
+        EXPECT_EQ(Text(box, IDC_UNIBOX_BUTTON2), "Nein");
+        const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+        EXPECT_GT(InkIn(shot, view, PixelAt(shot, view.right - 2, view.bottom - 2)), 100);
+        box.EndDialog(IDYES);
+    });
+    TestDriver::PushMessageBoxAction([&](CDialog& box) {
+        told = dynamic_cast<CUniBoxDlg&>(box).m_text;
+        box.EndDialog(IDOK);
+    });
     QueuePin(kPin, true);
     ExpectRunDialog();
     QueueProcedure("chipTAN optisch");
     QueueMedium("chipTAN optisch", "Karte 5678");
     RowCommand(id, kSync);
+    SetHtmlMessageHandler(recording);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-    ASSERT_EQ(m_messages.size(), 2u);
-    EXPECT_NE(m_messages[1].Find("Konto wurde erfolgreich synchronisiert"), -1);
+    EXPECT_EQ(question, LoadStringId(194));
+    EXPECT_NE(told.Find("Konto wurde erfolgreich synchronisiert"), -1) << told.GetString();
+    EXPECT_TRUE(m_messages.empty());
     FinKontoDaten daten;
     ASSERT_TRUE(LoadKonto(id).LoadFinKontoDaten(daten));
     EXPECT_EQ(daten.m_kundensystemId, m_bank.systemId.c_str());
     EXPECT_EQ(daten.m_tanVerfahren, 942);
     EXPECT_EQ(daten.m_tanMedium, "Karte 5678");
     EXPECT_TRUE(Umsaetze(id).empty());   // synchronising fetches nothing
+
+    // Synchronised again: asked whether to synchronise again.
+    m_answer = IDCANCEL;
+    RowCommand(id, kSync);
+    EXPECT_EQ(m_messages, std::vector<CString>{LoadStringId(195)});
 }
 
 // Refusals end in the banking error dialog with the bank's message: a

@@ -364,7 +364,8 @@ TEST_F(FinTsSetupTest, CancelledApprovalStopsAskingTheBank)
 }
 
 // A wrong PIN: the bank's refusal is shown in the banking error dialog with
-// its message, and the account stays unsynchronised.
+// its message, and the account stays unsynchronised: "Synchronisieren"
+// later asks as for a new account, not whether to synchronise it again.
 TEST_F(FinTsSetupTest, WrongPinShowsTheBanksMessage)
 {
     QueueSetUp("falsch99", [&](CUniHbciKontoDlg& s) {
@@ -390,6 +391,13 @@ TEST_F(FinTsSetupTest, WrongPinShowsTheBanksMessage)
     NewFinTsAccount();
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_TRUE(StoredSettings().m_kundensystemId.IsEmpty());
+
+    m_messages.clear();
+    m_answer = IDNO;
+    Page()->GetList()->SelectOnly(0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33061, 0);   // "Synchronisieren"
+    ASSERT_TRUE(WaitForPostedMessages());
+    EXPECT_EQ(m_messages, std::vector<CString>{LoadStringId(194)});
 }
 
 // Return in the banking error box closes it: the keys start on its OK, the

@@ -31,10 +31,41 @@ QProcessEnvironment WithoutDisplay()
     return env;
 }
 
+/// Every entry below \p folder with its type, mode, size and bytes, a line
+/// each: what a run made or changed there shows.
+std::string Snapshot(const QString& folder)
+{
+    QStringList lines;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo entry(it.next());
+        QString line = QDir(folder).relativeFilePath(entry.filePath()) + (entry.isDir() ? "/ " : " ") +
+                       QString::number(int(entry.permissions()), 16) + ' ' + QString::number(entry.size());
+        if (QFile file(entry.filePath()); entry.isFile() && file.open(QIODevice::ReadOnly))
+            line += ' ' + QString::fromLatin1(file.readAll().toHex());
+        lines << line;
+    }
+    lines.sort();
+    return lines.join('\n').toStdString();
+}
+
+/// Points the user's folders (HOME and the XDG folders) into \p home, as
+/// for a user whose folders are all there.
+void PutHomeIn(QProcessEnvironment& env, const QString& home)
+{
+    env.remove(QStringLiteral("TARVELIO_HOME"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+}
+
 struct InstalledRun {
     std::map<std::string, std::string> reported;   ///< "/modules": file each part came from (cleaned)
     QString errors;                                ///< standard error: the messages and the loader's log
     int status = -1;                               ///< exit status; -1 when it did not end normally
+    std::string made;                              ///< what the run left in the user's empty home
 };
 
 /// The modules with the heading of the message that names a missing one.
@@ -76,14 +107,18 @@ protected:
 
     std::string Path(const std::string& name) const { return (m_prefix + '/').toStdString() + name; }
 
-    /// Starts the installed program with "/modules".
-    InstalledRun Run() const
+    /// Starts the installed program with "/modules", for a user whose home
+    /// \p home is, else one whose home is empty, as root's may be where an
+    /// install script runs it.
+    InstalledRun Run(const QString& home = QString()) const
     {
         QTemporaryDir work;   // the current folder, as a user's would be
+        QTemporaryDir empty;
         QProcess program;
         QProcessEnvironment env = WithoutDisplay();
         env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
         env.remove(QStringLiteral("TARVELIO_INSTALL_DIR"));
+        PutHomeIn(env, home.isEmpty() ? empty.path() : home);
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(work.path());
         program.start(QString::fromStdString(Path("bin/tarvelio")), {QStringLiteral("/modules")});
@@ -97,6 +132,7 @@ protected:
                 run.reported[line.left(colon).toStdString()] = QDir::cleanPath(line.mid(colon + 2)).toStdString();
         }
         run.errors = QString::fromUtf8(program.readAllStandardError());
+        run.made = Snapshot(empty.path());
         return run;
     }
 
@@ -169,8 +205,8 @@ TEST(BuiltProgram, ChecksItsModulesWithoutADisplay)
 
 // The program refuses to start where its user or config folder has a name
 // Windows-1252 cannot hold; a check of its modules there fails as the start
-// does, with the message on standard error, and makes nothing. A folder
-// named with letters it can hold is checked as anywhere.
+// does, with the message on standard error. A folder named with letters it
+// can hold is checked as anywhere. The check makes nothing either way.
 TEST(BuiltProgram, ChecksItsModulesOnlyWhereItCanStart)
 {
     struct Case {
@@ -191,6 +227,7 @@ TEST(BuiltProgram, ChecksItsModulesOnlyWhereItCanStart)
         const QString folder = work.path() + '/' + QString::fromUtf8(c.name) + QStringLiteral("/tv");
         QProcess program;
         QProcessEnvironment env = WithoutDisplay();
+        PutHomeIn(env, work.path() + QStringLiteral("/home"));
         env.insert(QString::fromLatin1(c.variable), folder);
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(work.path());
@@ -200,6 +237,7 @@ TEST(BuiltProgram, ChecksItsModulesOnlyWhereItCanStart)
         const QString named = QString::fromUtf8(program.readAllStandardOutput());
         ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
         EXPECT_EQ(program.exitCode(), c.status) << errors.toStdString();
+        EXPECT_EQ(Snapshot(work.path()), "") << "nothing made";
         if (c.status == 0) {
             EXPECT_TRUE(named.contains(QStringLiteral("tarvelio-scan: /"))) << named.toStdString();
             continue;
@@ -208,8 +246,35 @@ TEST(BuiltProgram, ChecksItsModulesOnlyWhereItCanStart)
         EXPECT_TRUE(errors.contains(QStringLiteral("Name nicht verwendbar"))) << errors.toStdString();
         EXPECT_TRUE(errors.contains(work.path() + QStringLiteral("/Micha?/"))) << errors.toStdString();
         EXPECT_TRUE(named.isEmpty()) << named.toStdString();
-        EXPECT_TRUE(QDir(work.path()).isEmpty()) << "nothing made";
     }
+}
+
+// A check of the installation writes nothing into the home of whoever runs
+// it, as an install script does as root: in an empty home it makes neither
+// the user folder with its subfolders nor the registry profile, and a
+// user's home with both stays as it was. What it tells is the same in both.
+TEST_F(InstalledProgram, WritesNothingIntoTheHomeOfWhoeverRunsIt)
+{
+    const InstalledRun empty = Run();
+    EXPECT_EQ(empty.made, "");
+    EXPECT_EQ(empty.status, 0);
+
+    // The folders and the profile as a first start leaves them, before the
+    // profile holds the date format and the folder started from.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    for (const char* folder : {"daten", "tmp", "backup"})
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".local/share/Tarvelio/") + folder));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".config/Pelmarot")));
+    QFile profile(home.path() + QStringLiteral("/.config/Pelmarot/registry.ini"));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("[Software\\Pelmarot\\Tarvelio10\\Tarvelio10]\r\nLanguage=\"0\"\r\n");
+    profile.close();
+    const std::string before = Snapshot(home.path());
+    const InstalledRun user = Run(home.path());
+    EXPECT_EQ(Snapshot(home.path()), before);
+    EXPECT_EQ(user.reported, empty.reported);
+    EXPECT_EQ(user.status, 0);
 }
 
 // A part missing from the prefix is named to the user, and nothing is taken
@@ -245,13 +310,18 @@ TEST_F(InstalledProgram, NamesAMissingPartAndTakesNothingFromTheBuild)
     EXPECT_EQ(BuildTreeNamed(run), "");
 
     // Without its shipped files the program does not read the source tree's,
-    // and names each file it misses where it looks for it: beside itself.
+    // and names each file it misses where the installation keeps it, in
+    // share/tarvelio, though it looks for it beside itself then.
     ASSERT_TRUE(QDir(QString::fromStdString(Path("share"))).removeRecursively());
     run = Run();
-    EXPECT_EQ(run.reported["share"], Path("bin"));
+    EXPECT_EQ(run.reported["share"], Path("share/tarvelio"));
     EXPECT_EQ(run.status, 1) << "without its shipped files";
-    for (const char* file : kShippedFiles)
-        EXPECT_TRUE(run.errors.contains(QString::fromStdString(Path(std::string("bin/") + file)) + '\n')) << file;
+    for (const char* file : kShippedFiles) {
+        EXPECT_TRUE(run.errors.contains(QString::fromStdString(Path(std::string("share/tarvelio/") + file)) + '\n'))
+            << file << "\n" << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QString::fromStdString(Path(std::string("bin/") + file)))) << file;
+    }
+    EXPECT_EQ(run.made, "");
 }
 
 // Each file the installation ships is one the check looks for: without it,
