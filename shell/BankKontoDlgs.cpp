@@ -415,7 +415,7 @@ void CBankKontenDlg::SetRow(int row, const CBankingKonto& konto)
         return;
     if (row < 0)
         row = list->InsertItem(list->GetItemCount(), "");
-    const bool grau = konto.m_art == CBankingKonto::ART_FINTS && !konto.IsFinTsEingerichtet();
+    const bool grau = konto.m_art == CBankingKonto::ART_FINTS && !konto.IsSynchronised();
     const CString prefix = grau ? "<gray>" : "";
     list->SetItem(row, 0, LVIF_TEXT | LVIF_IMAGE, prefix + konto.m_bezeichnung, konto.m_symbol, 0, 0, 0);
     list->SetItemText(row, 1, prefix + GetBankKontoArtText(konto.m_art));
@@ -505,10 +505,10 @@ void CBankKontenDlg::OnSynchronisieren()
 bool AskSynchronise(const CBankingKonto& konto)
 {
     // By the state the account's editor shows: one whose first
-    // synchronisation failed is no more synchronised than a new one.
-    if (konto.IsSynchronised())
-        return ShowHtmlMessageId(kMsgNeuSyncErneut, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
-    return ShowHtmlMessageId(kMsgNeuSync, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    // synchronisation failed is no more synchronised than a new one, and
+    // is synchronised without a question.
+    return !konto.IsSynchronised() ||
+           ShowHtmlMessageId(kMsgNeuSyncErneut, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 bool CreateBankKonto(int art, CBankingKonto& konto, CWnd* parent)

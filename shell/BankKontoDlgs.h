@@ -39,9 +39,10 @@ bool ChooseBankBuchungskonto(CBankingKonto& konto, CWnd* parent);
 /// it is stored (a failed write shows the file error). False when either
 /// did not happen.
 bool CreateBankKonto(int art, CBankingKonto& konto, CWnd* parent);
-/// Asks before "Synchronisieren" of the FinTS account \p konto: whether to
-/// synchronise it again where it is synchronised, else whether to
-/// synchronise it now, as for a new one. False when the user declined.
+/// Asks before "Synchronisieren" of the FinTS account \p konto whether to
+/// synchronise it again, where it is synchronised; one that is not (a new
+/// one, or one whose first synchronisation failed) is synchronised without
+/// a question. False when the user declined.
 bool AskSynchronise(const CBankingKonto& konto);
 
 class CBankBuchungskontoDlg : public CNewDialog

@@ -213,7 +213,7 @@ int BankingKontenDlg::SetRow(const CBankingKonto& konto, int row)
     if (row < 0)
         row = list->InsertItem(list->GetItemCount(), "");
     const bool grau = konto.m_deaktiviert ||
-                      (konto.m_art == CBankingKonto::ART_FINTS && !konto.IsFinTsEingerichtet());
+                      (konto.m_art == CBankingKonto::ART_FINTS && !konto.IsSynchronised());
     const CString p = grau ? "<gray>" : "";
     list->SetItem(row, 0, LVIF_TEXT | LVIF_IMAGE, TwoLines(p + konto.m_bezeichnung, p + GetBankKontoArtText(konto.m_art)),
                   konto.m_symbol, 0, 0, 0);

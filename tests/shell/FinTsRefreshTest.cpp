@@ -2267,13 +2267,17 @@ TEST_F(FinTsRefreshTest, StatementAtTheLimitLandsWhole)
 // is shown in the banking error dialog and never reported as done; with
 // the right PIN the bank's procedure and medium are chosen anew and the
 // success is reported. It asks whether to synchronise again only where the
-// account is synchronised; after the refusal, which leaves it as its
-// editor shows it, "noch nicht synchronisiert", it asks as for a new
-// account, in the bank-account manager too.
+// account is synchronised: after the refusal the account is what its
+// editor says, "noch nicht synchronisiert", grey on the page and in the
+// bank-account manager, and is synchronised without a question.
 TEST_F(FinTsRefreshTest, ResynchronisationReportsTheBanksAnswer)
 {
     m_bank.tanJobs = {};
     const DWORD id = AddFinTsKonto(942);
+    const auto grau = [id](CNewListCtrl3* list) {
+        return list->GetCellText(list->FindItemData(DWORD_PTR(id)), 0).Find("<gray>") == 0;
+    };
+    EXPECT_FALSE(grau(Page()->GetList()));
     QueuePin("falsch99", true);
     ExpectRunDialog();
     CString text;
@@ -2284,61 +2288,41 @@ TEST_F(FinTsRefreshTest, ResynchronisationReportsTheBanksAnswer)
     ASSERT_EQ(m_messages.size(), 1u);   // only the question whether to synchronise again
     EXPECT_EQ(m_messages[0], LoadStringId(195));
     EXPECT_FALSE(LoadKonto(id).IsSynchronised());
+    EXPECT_TRUE(grau(Page()->GetList()));
 
-    // Declined in the manager, nothing is asked of the bank.
-    m_messages.clear();
-    m_answer = IDNO;
-    const size_t asked = m_bank.Requests().size();
-    TestDriver::PushDialogAnswer([id](CDialog& d) {
+    // Grey in the manager too.
+    bool grauImManager = false;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
         CNewListCtrl3* list = dynamic_cast<CBankKontenDlg&>(d).GetList();
         ASSERT_NE(list, nullptr);
-        list->SelectOnly(list->FindItemData(DWORD_PTR(id)));
-        d.SendMessage(WM_COMMAND, IDC_BKV_SYNC, 0);   // "Synchronisieren" of its button bar
+        grauImManager = grau(list);
+        EXPECT_FALSE(RenderedPng(&d, "png/fints_konten_nicht_synchronisiert.png").isNull());
         Press(d, IDOK);
     });
     CBankKontenDlg manager(m_mainFrame);
     manager.DoModal();
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-    EXPECT_EQ(m_messages, std::vector<CString>{LoadStringId(194)});
-    EXPECT_EQ(m_bank.Requests().size(), asked);
+    EXPECT_TRUE(grauImManager);
 
-    // On the page, the question as the user sees it, answered "Ja".
     m_messages.clear();
-    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
-    InstallHtmlMessageBox();
-    CString question, told;
-    TestDriver::PushMessageBoxAction([&](CDialog& box) {
-        question = dynamic_cast<CUniBoxDlg&>(box).m_text;
-        const QImage shot = RenderedPng(&box, "png/fints_sync_nicht_synchronisiert.png");
-        ASSERT_FALSE(shot.isNull());
-        EXPECT_EQ(Text(box, IDC_UNIBOX_BUTTON1), "Ja");
-        EXPECT_EQ(Text(box, IDC_UNIBOX_BUTTON2), "Nein");
-        const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
-        EXPECT_GT(InkIn(shot, view, PixelAt(shot, view.right - 2, view.bottom - 2)), 100);
-        box.EndDialog(IDYES);
-    });
-    TestDriver::PushMessageBoxAction([&](CDialog& box) {
-        told = dynamic_cast<CUniBoxDlg&>(box).m_text;
-        box.EndDialog(IDOK);
-    });
     QueuePin(kPin, true);
     ExpectRunDialog();
     QueueProcedure("chipTAN optisch");
     QueueMedium("chipTAN optisch", "Karte 5678");
     RowCommand(id, kSync);
-    SetHtmlMessageHandler(recording);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-    EXPECT_EQ(question, LoadStringId(194));
-    EXPECT_NE(told.Find("Konto wurde erfolgreich synchronisiert"), -1) << told.GetString();
-    EXPECT_TRUE(m_messages.empty());
+    ASSERT_EQ(m_messages.size(), 1u);   // no question before
+    EXPECT_NE(m_messages[0].Find("Konto wurde erfolgreich synchronisiert"), -1);
     FinKontoDaten daten;
     ASSERT_TRUE(LoadKonto(id).LoadFinKontoDaten(daten));
     EXPECT_EQ(daten.m_kundensystemId, m_bank.systemId.c_str());
     EXPECT_EQ(daten.m_tanVerfahren, 942);
     EXPECT_EQ(daten.m_tanMedium, "Karte 5678");
     EXPECT_TRUE(Umsaetze(id).empty());   // synchronising fetches nothing
+    EXPECT_FALSE(grau(Page()->GetList()));
 
     // Synchronised again: asked whether to synchronise again.
+    m_messages.clear();
     m_answer = IDCANCEL;
     RowCommand(id, kSync);
     EXPECT_EQ(m_messages, std::vector<CString>{LoadStringId(195)});

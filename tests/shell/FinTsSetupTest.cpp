@@ -364,8 +364,7 @@ TEST_F(FinTsSetupTest, CancelledApprovalStopsAskingTheBank)
 }
 
 // A wrong PIN: the bank's refusal is shown in the banking error dialog with
-// its message, and the account stays unsynchronised: "Synchronisieren"
-// later asks as for a new account, not whether to synchronise it again.
+// its message, and the account stays unsynchronised, grey in the list.
 TEST_F(FinTsSetupTest, WrongPinShowsTheBanksMessage)
 {
     QueueSetUp("falsch99", [&](CUniHbciKontoDlg& s) {
@@ -392,12 +391,8 @@ TEST_F(FinTsSetupTest, WrongPinShowsTheBanksMessage)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_TRUE(StoredSettings().m_kundensystemId.IsEmpty());
 
-    m_messages.clear();
-    m_answer = IDNO;
-    Page()->GetList()->SelectOnly(0);
-    m_mainFrame->PostMessage(WM_COMMAND, 33061, 0);   // "Synchronisieren"
-    ASSERT_TRUE(WaitForPostedMessages());
-    EXPECT_EQ(m_messages, std::vector<CString>{LoadStringId(194)});
+    // Grey, as not synchronised.
+    EXPECT_EQ(Page()->GetList()->GetCellText(0, 0).Find("<gray>"), 0);
 }
 
 // Return in the banking error box closes it: the keys start on its OK, the
