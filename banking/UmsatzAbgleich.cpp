@@ -974,43 +974,50 @@ bool IsTrenner(char c)
 
 // Where the creditor's reference that may begin at \p von of \p text ends
 // ("RF", its check digits and its letters or digits): its printed form
-// groups them by four, its electronic form holds no blank, and a line end
-// may stand where the bank broke the text; so the first word, then each
-// word of at most four after a blank or line end, as long as the check
-// digits hold for what they make, the longest such. npos for none; its
-// letters and digits, in capitals, go to \p ref.
+// groups them by four, its electronic form holds no blank, and the bank's
+// lines (a subfield, a line end) may break it after any character, even
+// between "R" and "F". So its first word, then each word after a line end
+// while what stands before is no reference, and, once "RF" and the check
+// digits stand, each word of at most four after a blank, as long as the
+// check digits hold for what they make, the longest such: a reference
+// whole at a line end is not run on into the next line's words. npos for
+// none; its letters and digits, in capitals, go to \p ref.
 size_t ReferenzEnde(std::string_view text, size_t von, std::string& ref)
 {
-    if (von + 4 > text.size() || (text[von] | 0x20) != 'r' || (text[von + 1] | 0x20) != 'f' ||
-        !IsZiffer(text[von + 2]) || !IsZiffer(text[von + 3]))
-        return std::string_view::npos;
-    char zeichen[26];
+    char zeichen[25];
     size_t n = 0, ende = std::string_view::npos, laenge = 0;
+    // The word at \p at appended; npos where it makes more than a
+    // reference holds or no longer begins as one.
     const auto wort = [&](size_t at) {
         size_t w = at;
         for (; w < text.size() && IsAlnum(text[w]); ++w) {
             if (n == sizeof zeichen)
                 return std::string_view::npos;
-            zeichen[n++] = char(text[w] >= 'a' ? text[w] & ~0x20 : text[w]);
+            const char c = char(text[w] >= 'a' ? text[w] & ~0x20 : text[w]);
+            if ((n < 2 && c != "RF"[n]) || (n >= 2 && n < 4 && !IsZiffer(c)))
+                return std::string_view::npos;
+            zeichen[n++] = c;
         }
         return w;
     };
     size_t at = wort(von);
-    if (at == std::string_view::npos || n > 25)
+    if (at == std::string_view::npos)
         return std::string_view::npos;
     for (;;) {
-        if (IsReferenz(zeichen, n)) {
+        const bool haelt = IsReferenz(zeichen, n);
+        if (haelt) {
             ende = at;
             laenge = n;
         }
         size_t weiter = at;
-        while (weiter < text.size() && IsTrenner(text[weiter]))
-            ++weiter;
-        const size_t vorher = n;
-        if (weiter == at || weiter == text.size())
+        bool zeile = false;
+        for (; weiter < text.size() && IsTrenner(text[weiter]); ++weiter)
+            zeile = zeile || text[weiter] == '\r' || text[weiter] == '\n';
+        if (weiter == at || weiter == text.size() || (zeile ? haelt : n < 4))
             break;
+        const size_t vorher = n;
         const size_t w = wort(weiter);
-        if (w == std::string_view::npos || n - vorher == 0 || n - vorher > 4 || n > 25)
+        if (w == std::string_view::npos || n == vorher || (!zeile && n - vorher > 4))
             break;
         at = w;
     }

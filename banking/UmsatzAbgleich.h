@@ -321,8 +321,9 @@ public:
     /// without a value or with "NOTPROVIDED" is none, and a real id on one
     /// side only makes the purposes differ), a creditor's reference ("RF",
     /// check digits that hold and up to 21 letters or digits, printed in
-    /// groups or not) that stands in the purpose's text, on a line of its
-    /// own or at the beginning of any word, beside a text only where both
+    /// groups or not, however the bank's lines broke it, between "R" and
+    /// "F" too) that stands in the purpose's text, on a line of its own or
+    /// at the beginning of any word, beside a text only where both
     /// have one (camt gives it structured, MT940 within the text or not at
     /// all). The stored ones alike take as many of them as
     /// they are, in order; where fewer answer, none is taken: which of the
