@@ -488,6 +488,114 @@ TEST(UmsatzAbgleich, ACreditorsReferenceBrokenByTheBanksLinesAnywhereIsOne)
     }
 }
 
+// An earlier reading of a fetched turnover is taken by an earlier version's
+// stored transaction that waits for a turnover of its day, amount and
+// account only where that one is equal to it: by the end-to-end id where
+// both have one, else by purpose and name (as delivered where it is marked
+// so), and only one of a reading mark below the versions the reading is
+// of. Each reading of thousands of one day, amount and account is
+// compared with the stored ones it may be, not with all that wait: a
+// reading that is none of them with none.
+TEST(UmsatzAbgleich, AnEarlierReadingOfAFetchedTurnoverIsComparedOnlyWithTheLinesItMayBe)
+{
+    const auto gespeichert = [](const char* purpose, const char* id = "", int32_t lesart = 0, bool roh = false) {
+        CBankingItem t = Gespeichert(purpose);
+        t.m_verwendung = purpose;   // as delivered
+        t.m_endToEndId = id;
+        t.m_lesart = lesart;
+        t.SetFlag(CBankingItem::FLAG_ROHVERGLEICH, roh);
+        return t;
+    };
+    // Which of \p geholt the stored \p alte take once \p gelesen (each a
+    // reading of the fetched one of its index, counted round) are read as
+    // the versions before \p bis read them; \p verglichen gets how many
+    // times a reading was compared with a stored one.
+    const auto bekannt = [](const std::vector<CBankingItem>& alte, const std::vector<FinUmsatz>& geholt,
+                            const std::vector<FinUmsatz>& gelesen, int32_t bis, size_t* verglichen = nullptr) {
+        std::vector<const FinUmsatz*> zeiger;
+        std::vector<CBankingItem> neue(geholt.size());
+        for (size_t i = 0; i < geholt.size(); ++i) {
+            zeiger.push_back(&geholt[i]);
+            FinUmsatzToBankingItem(geholt[i], neue[i]);
+        }
+        CFinAbgleich abgleich(zeiger, neue);
+        abgleich.SetFruehereBis(CBankingItem::kLesart);
+        for (const CBankingItem& t : alte)
+            abgleich.Gespeichert(t);
+        for (size_t k = 0; k < gelesen.size(); ++k) {
+            if (!abgleich.Wartet(gelesen[k], bis))
+                continue;
+            CBankingItem t;
+            FinUmsatzToBankingItem(gelesen[k], t);
+            abgleich.AddGelesen(k % geholt.size(), gelesen[k], t, 0, bis);
+        }
+        abgleich.AbgleichenGelesen();
+        if (verglichen)
+            *verglichen = abgleich.GetVerglichen();
+        return abgleich.GetBekannt();
+    };
+    struct Case {
+        const char* what;
+        CBankingItem alt;
+        FinUmsatz gelesen;
+        int32_t bis;
+        bool bekannt;
+    };
+    const int32_t latin1 = CBankingItem::kLesartCamtLatin1, json = CBankingItem::kLesartZweckJson;
+    const Case kCases[] = {
+        {"read as stored", gespeichert("SVWZ+Kauf alt"), Geholt("SVWZ+Kauf alt"), latin1, true},
+        {"read otherwise", gespeichert("SVWZ+Kauf alt"), Geholt("SVWZ+Kauf anders"), latin1, false},
+        {"another name", gespeichert("SVWZ+Kauf alt"), Geholt("SVWZ+Kauf alt", "Markt 2"), latin1, false},
+        {"its id, other texts", gespeichert("SVWZ+Kauf alt", "E-1"), Geholt("SVWZ+Kauf anders", "Markt", "E-1"),
+         latin1, true},
+        {"another id, its texts", gespeichert("SVWZ+Kauf alt", "E-1"), Geholt("SVWZ+Kauf alt", "Markt", "E-2"),
+         latin1, false},
+        {"an id read, none stored, its texts", gespeichert("SVWZ+Kauf alt"), Geholt("SVWZ+Kauf alt", "Markt", "E-2"),
+         latin1, true},
+        {"an id stored, none read, its texts", gespeichert("SVWZ+Kauf alt", "E-1"), Geholt("SVWZ+Kauf alt"), latin1,
+         true},
+        {"\"NOTPROVIDED\" stored, none read", gespeichert("SVWZ+Kauf alt", "NOTPROVIDED"), Geholt("SVWZ+Kauf alt"),
+         latin1, true},
+        {"marked to be compared as delivered, read so", gespeichert("SVWZ+Kauf  alt ", "", 0, true),
+         Geholt("SVWZ+Kauf  alt "), latin1, true},
+        {"compared as stored, read so as delivered", gespeichert("SVWZ+Kauf  alt "), Geholt("SVWZ+Kauf  alt "), latin1,
+         false},
+        {"stored by the version before, read as the versions before it", gespeichert("SVWZ+Kauf alt", "", json),
+         Geholt("SVWZ+Kauf alt"), json, false},
+        {"stored by the version before, read as it", gespeichert("SVWZ+Kauf alt", "", json), Geholt("SVWZ+Kauf alt"),
+         CBankingItem::kLesart, true},
+    };
+    for (const Case& c : kCases) {
+        // Beside stored ones of other texts and ids of that day, amount and account.
+        const std::vector<CBankingItem> alte = {gespeichert("SVWZ+Kauf 1", "E-7"), c.alt, gespeichert("SVWZ+Kauf 2")};
+        const std::vector<FinUmsatz> geholt = {Geholt("SVWZ+Kauf neu")};
+        EXPECT_EQ(bekannt(alte, geholt, {c.gelesen}, c.bis)[0], c.bekannt) << c.what;
+    }
+
+    // Thousands of one day, amount and account.
+    constexpr size_t kAnzahl = 2000;
+    std::vector<CBankingItem> alte;
+    std::vector<FinUmsatz> geholt, gelesen;
+    std::vector<std::string> texte;
+    for (size_t k = 0; k < kAnzahl; ++k)
+        texte.push_back("SVWZ+Vertrag " + std::to_string(k));
+    for (size_t k = 0; k < kAnzahl; ++k) {
+        alte.push_back(gespeichert(texte[k].c_str()));
+        geholt.push_back(Geholt((texte[k] + " neu").c_str()));
+    }
+    // Each fetched one read as no stored one, then every other one read as
+    // its stored one, the rest as none again.
+    for (size_t k = 0; k < kAnzahl; ++k)
+        gelesen.push_back(Geholt((texte[k] + " anders").c_str()));
+    for (size_t k = 0; k < kAnzahl; ++k)
+        gelesen.push_back(Geholt(k % 2 == 0 ? texte[k].c_str() : "SVWZ+Vertrag"));
+    size_t verglichen = 0;
+    const std::vector<bool> gefunden = bekannt(alte, geholt, gelesen, latin1, &verglichen);
+    for (size_t k = 0; k < kAnzahl; ++k)
+        EXPECT_EQ(gefunden[k], k % 2 == 0) << k;
+    EXPECT_LE(verglichen, kAnzahl);
+}
+
 // The second pass compares only stored transactions the bank booked from
 // the first day the fetch asked for on: it sent those before not again.
 // One dated by its value date by the day its statement said it was booked,
