@@ -513,6 +513,21 @@ uint64_t TextSchluessel(uint64_t konto, std::string_view a, std::string_view b)
     return h.Get();
 }
 
+// By what an earlier version's stored transaction waits for an earlier
+// reading of a fetched turnover beside its day, amount and account: its
+// end-to-end id, or its purpose and name as the comparison takes them (as
+// delivered where it is marked so); those with an id apart, as a reading
+// with one is compared with them by the id alone.
+enum class WartetNach : uint64_t { Id = 1, TextOhneId, TextMitId };
+
+uint64_t WartetSchluessel(WartetNach nach, uint64_t konto, std::string_view a, std::string_view b = {},
+                          bool roh = false)
+{
+    CUmsatzHash h;
+    h << uint64_t(nach) << konto << a << b << uint64_t(roh);
+    return h.Get();
+}
+
 }  // namespace
 
 CFinAbgleich::Sicht CFinAbgleich::Sicht::Von(const CBankingItem& t)
@@ -734,21 +749,35 @@ std::vector<size_t> CFinAbgleich::GetOffene() const
     return Offene(m_fruehere, m_bekannt, m_neue, [](const Satz& s) { return UmsatzSchluessel(s.datum, s.betrag); });
 }
 
-std::pair<std::vector<std::pair<uint64_t, uint32_t>>::const_iterator,
-          std::vector<std::pair<uint64_t, uint32_t>>::const_iterator>
-CFinAbgleich::Wartende(uint64_t konto)
+std::pair<const CFinAbgleich::Wartend*, const CFinAbgleich::Wartend*> CFinAbgleich::Wartende(uint64_t schluessel)
 {
     if (!m_wartetGebaut) {
         m_wartetGebaut = true;
-        m_wartet.reserve(m_fruehere.size());
+        // Two or three keys each: room for them at once, not grown.
+        size_t anzahl = 0;
+        for (const Satz& s : m_fruehere)
+            anzahl += EndToEnd(Lies(s).endToEnd).empty() ? 2 : 3;
+        m_wartet.reserve(anzahl);
         for (size_t k = 0; k < m_fruehere.size(); ++k) {
             const Sicht t = Lies(m_fruehere[k]);
-            m_wartet.emplace_back(KontoSchluessel(t.datum, t.betrag, t.konto), uint32_t(k));
+            const uint64_t konto = KontoSchluessel(t.datum, t.betrag, t.konto);
+            const std::string_view id = EndToEnd(t.endToEnd);
+            const auto add = [&](uint64_t s) { m_wartet.push_back({s, uint32_t(k), t.lesart}); };
+            add(konto);
+            if (!id.empty())
+                add(WartetSchluessel(WartetNach::Id, konto, id));
+            add(WartetSchluessel(id.empty() ? WartetNach::TextOhneId : WartetNach::TextMitId, konto, t.verwendung,
+                                 t.name, t.roh));
         }
-        std::sort(m_wartet.begin(), m_wartet.end());
+        std::sort(m_wartet.begin(), m_wartet.end(), [](const Wartend& a, const Wartend& b) {
+            return a.schluessel != b.schluessel ? a.schluessel < b.schluessel
+                   : a.lesart != b.lesart       ? a.lesart < b.lesart
+                                                : a.satz < b.satz;
+        });
     }
-    return std::equal_range(m_wartet.cbegin(), m_wartet.cend(), std::pair<uint64_t, uint32_t>(konto, 0),
-                            [](const auto& a, const auto& b) { return a.first < b.first; });
+    const Wartend* const anfang = m_wartet.data();
+    return std::equal_range(anfang, anfang + m_wartet.size(), Wartend{schluessel, 0, 0},
+                            [](const Wartend& a, const Wartend& b) { return a.schluessel < b.schluessel; });
 }
 
 bool CFinAbgleich::Wartet(const FinUmsatz& u, int32_t bis)
@@ -757,23 +786,40 @@ bool CFinAbgleich::Wartet(const FinUmsatz& u, int32_t bis)
     CDatum d;
     if (d.Parse(u.date.GetString()))
         d = d.GetClamped();
+    // The first of them is of the lowest reading mark.
     const auto [von, ende] = Wartende(KontoSchluessel(d, u.amount, u.payerAccount.view()));
-    return std::any_of(von, ende, [&](const auto& w) { return m_fruehere[w.second].lesart < bis; });
+    return von != ende && von->lesart < bis;
 }
 
 void CFinAbgleich::AddGelesen(size_t i, const FinUmsatz& u, const CBankingItem& neu, int lesart, int32_t bis)
 {
     // A reading that gives the turnover as today's does was compared
     // already; one that no stored one waiting for it is equal to is none
-    // of them.
+    // of them. Those it may be equal to are looked up by what is compared,
+    // not walked: a page of thousands of entries of one day, amount and
+    // account waits for as many readings.
     const FinVergleich v = LiesFin(u, neu);
     if (Indizes::Gleich(v, m_index->vergleich[i]))
         return;
-    const auto [von, ende] = Wartende(v.konto);
-    if (std::none_of(von, ende, [&](const auto& w) {
-            const Satz& s = m_fruehere[w.second];
-            return s.lesart < bis && Indizes::Passt(v, Lies(s), v.konto);
-        }))
+    const auto wartet = [&](uint64_t schluessel) {
+        const auto [von, ende] = Wartende(schluessel);
+        for (const Wartend* w = von; w != ende && w->lesart < bis; ++w) {
+            ++m_verglichen;
+            if (Indizes::Passt(v, Lies(m_fruehere[w->satz]), v.konto))
+                return true;
+        }
+        return false;
+    };
+    const auto nachTexten = [&](WartetNach nach) {
+        return wartet(WartetSchluessel(nach, v.konto, v.verwendung, v.name)) ||
+               wartet(WartetSchluessel(nach, v.konto, v.purpose, v.payerName, true));
+    };
+    // With an id, by the id, and by the texts those without one.
+    const bool gleich = v.endToEnd.empty()
+                            ? nachTexten(WartetNach::TextOhneId) || nachTexten(WartetNach::TextMitId)
+                            : wartet(WartetSchluessel(WartetNach::Id, v.konto, v.endToEnd)) ||
+                                  nachTexten(WartetNach::TextOhneId);
+    if (!gleich)
         return;
     Gelesen g{lesart, bis, i, v.konto, m_gelesenTexte.size(), {}};
     const std::string_view texte[5] = {v.endToEnd, v.purpose, v.payerName, v.name, v.verwendung};
@@ -848,7 +894,7 @@ void CFinAbgleich::AbgleichenGelesen()
     m_gelesen = std::vector<Gelesen>();
     m_gelesenTexte = std::string();
     // Those taken are gone from m_fruehere: what waited is to be found anew.
-    m_wartet = std::vector<std::pair<uint64_t, uint32_t>>();
+    m_wartet = std::vector<Wartend>();
     m_wartetGebaut = false;
 }
 
@@ -974,43 +1020,50 @@ bool IsTrenner(char c)
 
 // Where the creditor's reference that may begin at \p von of \p text ends
 // ("RF", its check digits and its letters or digits): its printed form
-// groups them by four, its electronic form holds no blank, and a line end
-// may stand where the bank broke the text; so the first word, then each
-// word of at most four after a blank or line end, as long as the check
-// digits hold for what they make, the longest such. npos for none; its
-// letters and digits, in capitals, go to \p ref.
+// groups them by four, its electronic form holds no blank, and the bank's
+// lines (a subfield, a line end) may break it after any character, even
+// between "R" and "F". So its first word, then each word after a line end
+// while what stands before is no reference, and, once "RF" and the check
+// digits stand, each word of at most four after a blank, as long as the
+// check digits hold for what they make, the longest such: a reference
+// whole at a line end is not run on into the next line's words. npos for
+// none; its letters and digits, in capitals, go to \p ref.
 size_t ReferenzEnde(std::string_view text, size_t von, std::string& ref)
 {
-    if (von + 4 > text.size() || (text[von] | 0x20) != 'r' || (text[von + 1] | 0x20) != 'f' ||
-        !IsZiffer(text[von + 2]) || !IsZiffer(text[von + 3]))
-        return std::string_view::npos;
-    char zeichen[26];
+    char zeichen[25];
     size_t n = 0, ende = std::string_view::npos, laenge = 0;
+    // The word at \p at appended; npos where it makes more than a
+    // reference holds or no longer begins as one.
     const auto wort = [&](size_t at) {
         size_t w = at;
         for (; w < text.size() && IsAlnum(text[w]); ++w) {
             if (n == sizeof zeichen)
                 return std::string_view::npos;
-            zeichen[n++] = char(text[w] >= 'a' ? text[w] & ~0x20 : text[w]);
+            const char c = char(text[w] >= 'a' ? text[w] & ~0x20 : text[w]);
+            if ((n < 2 && c != "RF"[n]) || (n >= 2 && n < 4 && !IsZiffer(c)))
+                return std::string_view::npos;
+            zeichen[n++] = c;
         }
         return w;
     };
     size_t at = wort(von);
-    if (at == std::string_view::npos || n > 25)
+    if (at == std::string_view::npos)
         return std::string_view::npos;
     for (;;) {
-        if (IsReferenz(zeichen, n)) {
+        const bool haelt = IsReferenz(zeichen, n);
+        if (haelt) {
             ende = at;
             laenge = n;
         }
         size_t weiter = at;
-        while (weiter < text.size() && IsTrenner(text[weiter]))
-            ++weiter;
-        const size_t vorher = n;
-        if (weiter == at || weiter == text.size())
+        bool zeile = false;
+        for (; weiter < text.size() && IsTrenner(text[weiter]); ++weiter)
+            zeile = zeile || text[weiter] == '\r' || text[weiter] == '\n';
+        if (weiter == at || weiter == text.size() || (zeile ? haelt : n < 4))
             break;
+        const size_t vorher = n;
         const size_t w = wort(weiter);
-        if (w == std::string_view::npos || n - vorher == 0 || n - vorher > 4 || n > 25)
+        if (w == std::string_view::npos || n == vorher || (!zeile && n - vorher > 4))
             break;
         at = w;
     }

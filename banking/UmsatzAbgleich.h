@@ -306,6 +306,9 @@ public:
     /// what they compare of it is kept where one of them is.
     void AddGelesen(size_t i, const FinUmsatz& u, const CBankingItem& neu, int lesart,
                     int32_t bis = CBankingItem::kLesartCamtLatin1);
+    /// How many times AddGelesen compared a reading with a stored
+    /// transaction so far: for the tests of how that grows.
+    size_t GetVerglichen() const { return m_verglichen; }
     void AbgleichenGelesen();
     /// The second pass, after the exact one and the earlier readings: the
     /// stored transactions of the fetched days and amounts from the first
@@ -321,8 +324,9 @@ public:
     /// without a value or with "NOTPROVIDED" is none, and a real id on one
     /// side only makes the purposes differ), a creditor's reference ("RF",
     /// check digits that hold and up to 21 letters or digits, printed in
-    /// groups or not) that stands in the purpose's text, on a line of its
-    /// own or at the beginning of any word, beside a text only where both
+    /// groups or not, however the bank's lines broke it, between "R" and
+    /// "F" too) that stands in the purpose's text, on a line of its own or
+    /// at the beginning of any word, beside a text only where both
     /// have one (camt gives it structured, MT940 within the text or not at
     /// all). The stored ones alike take as many of them as
     /// they are, in order; where fewer answer, none is taken: which of the
@@ -391,13 +395,19 @@ private:
     const std::atomic<bool>* m_stop = nullptr;
     int32_t m_fruehereBis = CBankingItem::kLesartCamtLatin1;
     // Of m_fruehere, made at the first Wartet: each by the day, amount and
-    // account it is compared by (KontoSchluessel), sorted.
-    std::vector<std::pair<uint64_t, uint32_t>> m_wartet;
+    // account it is compared by (KontoSchluessel), and by what an earlier
+    // reading is compared with of it: its end-to-end id, its texts
+    // (WartetSchluessel). Sorted by key, then reading mark, so that the
+    // first of a key is of the lowest mark.
+    struct Wartend {
+        uint64_t schluessel;
+        uint32_t satz;     // in m_fruehere
+        int32_t lesart;
+    };
+    std::vector<Wartend> m_wartet;
     bool m_wartetGebaut = false;
-    /// The stored ones of m_fruehere of \p konto (KontoSchluessel).
-    std::pair<std::vector<std::pair<uint64_t, uint32_t>>::const_iterator,
-              std::vector<std::pair<uint64_t, uint32_t>>::const_iterator>
-    Wartende(uint64_t konto);
+    /// The stored ones of m_fruehere of \p schluessel, by reading mark.
+    std::pair<const Wartend*, const Wartend*> Wartende(uint64_t schluessel);
     // What is compared of an earlier reading of a fetched turnover (as
     // FinVergleich), its texts (end-to-end id, purpose and name as
     // delivered, name and purpose as stored) one after another in
@@ -412,4 +422,5 @@ private:
     };
     std::vector<Gelesen> m_gelesen;
     std::string m_gelesenTexte;
+    size_t m_verglichen = 0;
 };

@@ -50,6 +50,9 @@
 // takes: the processor time the run goes on from there.
 // BM_FetchFruehereZeilen: n camt entries into an account that holds a line
 // of an earlier version of each one's day and amount: time and peak memory.
+// BM_FetchFruehereEinSchluessel: the same with all entries of one day,
+// amount and other party's account: a time that grows with n, not with
+// its square.
 // BM_FetchWieder: n turnovers of 61 days fetched, then fetched again:
 // form 0 the same MT940 statement (only the exact comparison has work),
 // 1 the MT940 statement in capitals (every stored one goes through the
@@ -917,6 +920,35 @@ void BM_FetchFruehereZeilen(benchmark::State& state)
     FetchTimed(state, path, bank, eintraege, state.range(1) == 1 ? "DE44500105175407324931" : "");
 }
 BENCHMARK(BM_FetchFruehereZeilen)->ArgNames({"n", "konto"})->ArgsProduct({{50000, 100000, 200000}, {0, 1}})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// BM_FetchFruehereEinSchluessel: n entries as German banks write them
+/// (CamtPages::RealEntry, with their umlauts), all of one day, one amount
+/// (2,50) and one other party's account, in one camt page, fetched into an
+/// account that holds a line of an earlier version (reading mark 0) of
+/// that day, amount and account for each, with other texts: every reading
+/// of an entry as that version had it in another encoding waits to be
+/// compared with every line, and none is equal to one; n = 2 500 /
+/// 20 000. The time of the whole fetch (goal: growing with n, not with its
+/// square); "peakMB" and "neue" (must be n) as in BM_FetchFruehereZeilen.
+void BM_FetchFruehereEinSchluessel(benchmark::State& state)
+{
+    const size_t n = size_t(state.range(0));
+    FakeFinBank bank;
+    SetUpBank(bank, "camt");
+    const auto eintrag = [](size_t k) {
+        std::string e = CamtPages::RealEntry(k);
+        const std::string amt = "<Amt Ccy=\"EUR\">";
+        for (size_t at = e.find(amt); at != std::string::npos; at = e.find(amt, at + 1))
+            e.replace(at + amt.size(), e.find('<', at + amt.size()) - at - amt.size(), "2.50");
+        return e;
+    };
+    bank.pages = {CamtPages::OfEntries(eintrag, 0, n)};
+    const std::vector<std::pair<CString, int32_t>> eintraege = TageUndBetraege(bank.pages[0]);
+    const CString path = BenchWorld::TempPath("einschluessel.tvl");
+    FetchTimed(state, path, bank, eintraege, "DE44500105175407324931");
+}
+BENCHMARK(BM_FetchFruehereEinSchluessel)->ArgName("n")->Arg(2500)->Arg(20000)
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// The processor time of thread \p thread so far, in milliseconds.

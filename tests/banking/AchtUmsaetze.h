@@ -116,6 +116,28 @@ inline std::vector<std::string> AchtAnLeerzeichen(const std::vector<std::string>
     return felder;
 }
 
+/// Each piece in subfields of at most 27 characters, broken \p k characters
+/// into the creditor's reference that ends it (from its last word that
+/// begins with "RF", printed in groups or not), or before its last
+/// character where it is shorter: the bank's subfield boundary falls
+/// inside the reference.
+inline AchtZerlegung AchtInReferenz(size_t k)
+{
+    return [k](const std::vector<std::string>& stuecke) {
+        std::vector<std::string> felder;
+        for (const std::string& s : stuecke) {
+            const size_t wort = s.rfind(" RF");
+            size_t bruch = 27;
+            if (wort != std::string::npos)
+                bruch = wort + 1 + std::min(k, s.size() - wort - 2);
+            // The boundaries 27 apart, one of them at the break.
+            for (size_t von = 0, bis = bruch % 27 == 0 ? 27 : bruch % 27; von < s.size(); von = bis, bis += 27)
+                felder.push_back(s.substr(von, bis - von));
+        }
+        return felder;
+    };
+}
+
 /// An MT940 statement of account 10099901/0001234567 holding \p umsaetze,
 /// the purpose pieces broken into subfields 20 on by \p purpose, the name
 /// into subfields 32 and 33 by \p name (each given the name as one piece),

@@ -398,9 +398,202 @@ TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
         {"two stored with other references, two fetched without",
          {Gespeichert("SVWZ+Rechnung 4711\nRF18 5390 0754 7034"), Gespeichert("SVWZ+Rechnung 4711\nRF71 4711")},
          {Geholt("SVWZ+Rechnung 4711"), Geholt("SVWZ+Rechnung 4711")}, {true, true}},
+        // MT940 gives the reference behind the text too, where a subfield
+        // boundary may break it anywhere.
+        {"a reference behind the text that a subfield broke in its digits, structured on the other side",
+         {Gespeichert("SVWZ+Miete Dezember\nRF18 5390 0754 7034\nEREF+NOTPROVIDED")},
+         {Geholt("EREF+NOTPROVIDED\nSVWZ+Miete Dezember RF18539\n007547034")}, {true}},
+        {"a reference structured, then behind the text broken by a subfield in its digits",
+         {Gespeichert("EREF+NOTPROVIDED\nSVWZ+Miete Dezember RF18539\n007547034")},
+         {Geholt("SVWZ+Miete Dezember\nRF18 5390 0754 7034\nEREF+NOTPROVIDED")}, {true}},
+        {"a reference behind the text that a subfield broke between R and F, structured on the other side",
+         {Gespeichert("SVWZ+Geschenk Weihnachten\nRF18 5390 0754 7034\nEREF+NOTPROVIDED")},
+         {Geholt("EREF+NOTPROVIDED\nSVWZ+Geschenk Weihnachten R\nF18539007547034")}, {true}},
+        {"a reference structured, then behind the text broken by a subfield between R and F",
+         {Gespeichert("EREF+NOTPROVIDED\nSVWZ+Geschenk Weihnachten R\nF18539007547034")},
+         {Geholt("SVWZ+Geschenk Weihnachten\nRF18 5390 0754 7034\nEREF+NOTPROVIDED")}, {true}},
+        {"broken between R and F, its check digits do not hold: a text", {Gespeichert("SVWZ+Miete Dezember")},
+         {Geholt("SVWZ+Miete Dezember R\nF99539007547034")}, {false}},
+        {"two broken between R and F, of other references, one stored structured",
+         {Gespeichert("SVWZ+Miete Dezember\nRF18 5390 0754 7034")},
+         {Geholt("SVWZ+Miete Dezember R\nF714711"), Geholt("SVWZ+Miete Dezember R\nF18539007547034")},
+         {false, true}},
+        {"a word R at a line's end, one of F and digits on the next: a text", {Gespeichert("SVWZ+Lager R\nF12 Nord")},
+         {Geholt("SVWZ+LAGER R F12 NORD")}, {true}},
+        {"a word R at a line's end, one of F on the next: a text", {Gespeichert("SVWZ+Kurs R\nFranzoesisch 2")},
+         {Geholt("SVWZ+KURS R FRANZOESISCH 2")}, {true}},
+        // "RF714711INTERNET" holds too: a reference whole at a line's end
+        // ends there.
+        {"a reference whole at a line's end, its text on the next line", {Gespeichert("SVWZ+RF71 4711\nInternet Juni")},
+         {Geholt("SVWZ+Internet Juni\nRF71 4711")}, {true}},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(FinBekannt(c.gespeichert, c.geholt), c.bekannt) << c.what;
+}
+
+// A creditor's reference behind the purpose's text that the bank's lines
+// broke after any of its characters, even between "R" and "F", printed in
+// groups or not, is one reference where its check digits hold: broken by
+// MT940's subfields or between camt's lines of text, the turnover is known
+// again against camt's reference given structured, and back. With check
+// digits that do not hold, broken so, it is a text: the turnover stays
+// apart from the same purpose without a reference and from the reference.
+TEST(UmsatzAbgleich, ACreditorsReferenceBrokenByTheBanksLinesAnywhereIsOne)
+{
+    // The credit of the eight as MT940 gives it, and as camt gives it with
+    // the purpose's text \p text.
+    const AchtUmsatz& gutschrift = GetAchtUmsaetze()[2];
+    const std::vector<FinUmsatz> mt940 = LiesMt940(AchtMt940({gutschrift}));
+    ASSERT_EQ(mt940.size(), 1u);
+    const auto camt = [&](const std::string& text) {
+        FinUmsatz u = mt940[0];
+        u.purpose = CString("SVWZ+" + text + "\nEREF+NOTPROVIDED");
+        return u;
+    };
+    const auto bekannt = [](const FinUmsatz& gespeichert, const FinUmsatz& geholt) -> bool {
+        CBankingItem t;
+        FinUmsatzToBankingItem(gespeichert, t);
+        return FinBekannt({t}, {geholt})[0];
+    };
+    const std::string text = gutschrift.verwendung;
+    const FinUmsatz ohne = camt(text);
+    for (const std::string referenz : {"RF18 5390 0754 7034", "RF47 A1B2 C3", "RF76 MIET E032 025"}) {
+        const FinUmsatz strukturiert = camt(text + "\n" + referenz);
+        std::string elektronisch = referenz;
+        elektronisch.erase(std::remove(elektronisch.begin(), elektronisch.end(), ' '), elektronisch.end());
+        for (const std::string& form : {elektronisch, referenz}) {
+            std::string falsch = form;   // its check digits one more: they do not hold
+            ++falsch[3];
+            for (size_t k = 1; k < form.size(); ++k) {
+                SCOPED_TRACE(form.substr(0, k) + "|" + form.substr(k));
+                const auto gebrochen = [&](const std::string& r) {
+                    AchtUmsatz u = gutschrift;
+                    u.verwendung += " " + r;
+                    const std::vector<FinUmsatz> geholt = LiesMt940(AchtMt940({u}, AchtInReferenz(k)));
+                    EXPECT_EQ(geholt.size(), 1u);
+                    EXPECT_NE(geholt.at(0).purpose.Find((r.substr(0, k) + "\n" + r.substr(k)).c_str()), -1);
+                    return std::vector<FinUmsatz>{geholt.at(0), camt(text + " " + r.substr(0, k) + "\n" + r.substr(k))};
+                };
+                for (const FinUmsatz& u : gebrochen(form)) {
+                    EXPECT_TRUE(bekannt(strukturiert, u)) << u.purpose.GetString();
+                    EXPECT_TRUE(bekannt(u, strukturiert)) << u.purpose.GetString();
+                }
+                for (const FinUmsatz& u : gebrochen(falsch)) {
+                    EXPECT_FALSE(bekannt(ohne, u)) << u.purpose.GetString();
+                    EXPECT_FALSE(bekannt(u, ohne)) << u.purpose.GetString();
+                    EXPECT_FALSE(bekannt(strukturiert, u)) << u.purpose.GetString();
+                }
+            }
+        }
+    }
+}
+
+// An earlier reading of a fetched turnover is taken by an earlier version's
+// stored transaction that waits for a turnover of its day, amount and
+// account only where that one is equal to it: by the end-to-end id where
+// both have one, else by purpose and name (as delivered where it is marked
+// so), and only one of a reading mark below the versions the reading is
+// of. Each reading of thousands of one day, amount and account is
+// compared with the stored ones it may be, not with all that wait: a
+// reading that is none of them with none.
+TEST(UmsatzAbgleich, AnEarlierReadingOfAFetchedTurnoverIsComparedOnlyWithTheLinesItMayBe)
+{
+    const auto gespeichert = [](const char* purpose, const char* id = "", int32_t lesart = 0, bool roh = false) {
+        CBankingItem t = Gespeichert(purpose);
+        t.m_verwendung = purpose;   // as delivered
+        t.m_endToEndId = id;
+        t.m_lesart = lesart;
+        t.SetFlag(CBankingItem::FLAG_ROHVERGLEICH, roh);
+        return t;
+    };
+    // Which of \p geholt the stored \p alte take once \p gelesen (each a
+    // reading of the fetched one of its index, counted round) are read as
+    // the versions before \p bis read them; \p verglichen gets how many
+    // times a reading was compared with a stored one.
+    const auto bekannt = [](const std::vector<CBankingItem>& alte, const std::vector<FinUmsatz>& geholt,
+                            const std::vector<FinUmsatz>& gelesen, int32_t bis, size_t* verglichen = nullptr) {
+        std::vector<const FinUmsatz*> zeiger;
+        std::vector<CBankingItem> neue(geholt.size());
+        for (size_t i = 0; i < geholt.size(); ++i) {
+            zeiger.push_back(&geholt[i]);
+            FinUmsatzToBankingItem(geholt[i], neue[i]);
+        }
+        CFinAbgleich abgleich(zeiger, neue);
+        abgleich.SetFruehereBis(CBankingItem::kLesart);
+        for (const CBankingItem& t : alte)
+            abgleich.Gespeichert(t);
+        for (size_t k = 0; k < gelesen.size(); ++k) {
+            if (!abgleich.Wartet(gelesen[k], bis))
+                continue;
+            CBankingItem t;
+            FinUmsatzToBankingItem(gelesen[k], t);
+            abgleich.AddGelesen(k % geholt.size(), gelesen[k], t, 0, bis);
+        }
+        abgleich.AbgleichenGelesen();
+        if (verglichen)
+            *verglichen = abgleich.GetVerglichen();
+        return abgleich.GetBekannt();
+    };
+    struct Case {
+        const char* what;
+        CBankingItem alt;
+        FinUmsatz gelesen;
+        int32_t bis;
+        bool bekannt;
+    };
+    const int32_t latin1 = CBankingItem::kLesartCamtLatin1, json = CBankingItem::kLesartZweckJson;
+    const Case kCases[] = {
+        {"read as stored", gespeichert("SVWZ+Kauf alt"), Geholt("SVWZ+Kauf alt"), latin1, true},
+        {"read otherwise", gespeichert("SVWZ+Kauf alt"), Geholt("SVWZ+Kauf anders"), latin1, false},
+        {"another name", gespeichert("SVWZ+Kauf alt"), Geholt("SVWZ+Kauf alt", "Markt 2"), latin1, false},
+        {"its id, other texts", gespeichert("SVWZ+Kauf alt", "E-1"), Geholt("SVWZ+Kauf anders", "Markt", "E-1"),
+         latin1, true},
+        {"another id, its texts", gespeichert("SVWZ+Kauf alt", "E-1"), Geholt("SVWZ+Kauf alt", "Markt", "E-2"),
+         latin1, false},
+        {"an id read, none stored, its texts", gespeichert("SVWZ+Kauf alt"), Geholt("SVWZ+Kauf alt", "Markt", "E-2"),
+         latin1, true},
+        {"an id stored, none read, its texts", gespeichert("SVWZ+Kauf alt", "E-1"), Geholt("SVWZ+Kauf alt"), latin1,
+         true},
+        {"\"NOTPROVIDED\" stored, none read", gespeichert("SVWZ+Kauf alt", "NOTPROVIDED"), Geholt("SVWZ+Kauf alt"),
+         latin1, true},
+        {"marked to be compared as delivered, read so", gespeichert("SVWZ+Kauf  alt ", "", 0, true),
+         Geholt("SVWZ+Kauf  alt "), latin1, true},
+        {"compared as stored, read so as delivered", gespeichert("SVWZ+Kauf  alt "), Geholt("SVWZ+Kauf  alt "), latin1,
+         false},
+        {"stored by the version before, read as the versions before it", gespeichert("SVWZ+Kauf alt", "", json),
+         Geholt("SVWZ+Kauf alt"), json, false},
+        {"stored by the version before, read as it", gespeichert("SVWZ+Kauf alt", "", json), Geholt("SVWZ+Kauf alt"),
+         CBankingItem::kLesart, true},
+    };
+    for (const Case& c : kCases) {
+        // Beside stored ones of other texts and ids of that day, amount and account.
+        const std::vector<CBankingItem> alte = {gespeichert("SVWZ+Kauf 1", "E-7"), c.alt, gespeichert("SVWZ+Kauf 2")};
+        const std::vector<FinUmsatz> geholt = {Geholt("SVWZ+Kauf neu")};
+        EXPECT_EQ(bekannt(alte, geholt, {c.gelesen}, c.bis)[0], c.bekannt) << c.what;
+    }
+
+    // Thousands of one day, amount and account.
+    constexpr size_t kAnzahl = 2000;
+    std::vector<CBankingItem> alte;
+    std::vector<FinUmsatz> geholt, gelesen;
+    std::vector<std::string> texte;
+    for (size_t k = 0; k < kAnzahl; ++k)
+        texte.push_back("SVWZ+Vertrag " + std::to_string(k));
+    for (size_t k = 0; k < kAnzahl; ++k) {
+        alte.push_back(gespeichert(texte[k].c_str()));
+        geholt.push_back(Geholt((texte[k] + " neu").c_str()));
+    }
+    // Each fetched one read as no stored one, then every other one read as
+    // its stored one, the rest as none again.
+    for (size_t k = 0; k < kAnzahl; ++k)
+        gelesen.push_back(Geholt((texte[k] + " anders").c_str()));
+    for (size_t k = 0; k < kAnzahl; ++k)
+        gelesen.push_back(Geholt(k % 2 == 0 ? texte[k].c_str() : "SVWZ+Vertrag"));
+    size_t verglichen = 0;
+    const std::vector<bool> gefunden = bekannt(alte, geholt, gelesen, latin1, &verglichen);
+    for (size_t k = 0; k < kAnzahl; ++k)
+        EXPECT_EQ(gefunden[k], k % 2 == 0) << k;
+    EXPECT_LE(verglichen, kAnzahl);
 }
 
 // The second pass compares only stored transactions the bank booked from

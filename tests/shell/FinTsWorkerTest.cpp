@@ -150,6 +150,36 @@ std::vector<AchtUmsatz> AchtMitReferenzVorn()
     return acht;
 }
 
+/// The eight with the reference MitReferenzen gives each purpose behind
+/// its text, without its blanks, as MT940 writes it there.
+std::vector<AchtUmsatz> AchtMitReferenzHinten()
+{
+    std::vector<AchtUmsatz> acht = GetAchtUmsaetze();
+    size_t k = 0;
+    for (AchtUmsatz& u : acht) {
+        if (u.verwendung.empty())
+            continue;
+        std::string referenz = kAchtReferenzen[k++ % 8];
+        referenz.erase(std::remove(referenz.begin(), referenz.end(), ' '), referenz.end());
+        u.verwendung += " " + referenz;
+    }
+    return acht;
+}
+
+/// A camt page whose every purpose line ends with a creditor's reference
+/// (AchtCamt of AchtMitReferenzHinten), that line broken into two lines of
+/// text \p k characters into the reference.
+std::string ZeilenInReferenz(std::string page, size_t k)
+{
+    const std::string bis = "</Ustrd>", zeile = "</Ustrd><Ustrd>";
+    for (size_t at = page.find(bis); at != std::string::npos; at = page.find(bis, at + bis.size())) {
+        const size_t referenz = page.rfind(" RF", at) + 1;
+        page.insert(referenz + std::min(k, at - referenz - 1), zeile);
+        at += zeile.size();
+    }
+    return page;
+}
+
 /// An MT940 statement whose turnovers name no booking date: each dated by
 /// its value date.
 std::string OhneBuchungsdatum(std::string page)
@@ -640,6 +670,21 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
          AchtMt940(AchtMitReferenzVorn(), AchtAnLeerzeichen, AchtAnLeerzeichen, true)},
         {"camt with references behind the texts after MT940 with them at the head", "940",
          AchtMt940(AchtMitReferenzVorn()), "camt", MitReferenzen(AchtCamt(acht), false)},
+        // MT940 gives a reference behind the text too, where a subfield
+        // boundary breaks it anywhere, between "R" and "F" too; camt's
+        // lines of text break it so.
+        {"MT940 with references behind the texts, a subfield broken in their digits, after camt with them structured",
+         "camt", MitReferenzen(AchtCamt(acht), false), "940", AchtMt940(AchtMitReferenzHinten(), AchtInReferenz(7))},
+        {"camt with references structured after MT940 with them behind the texts, a subfield broken in their digits",
+         "940", AchtMt940(AchtMitReferenzHinten(), AchtInReferenz(7)), "camt", MitReferenzen(AchtCamt(acht), false)},
+        {"MT940 with references behind the texts, a subfield broken between R and F, after camt with them structured",
+         "camt", MitReferenzen(AchtCamt(acht), false), "940", AchtMt940(AchtMitReferenzHinten(), AchtInReferenz(1))},
+        {"camt with references structured after MT940 with them behind the texts, a subfield broken between R and F",
+         "940", AchtMt940(AchtMitReferenzHinten(), AchtInReferenz(1)), "camt", MitReferenzen(AchtCamt(acht), false)},
+        {"camt with references behind the texts, a line broken after RF, after camt with them structured", "camt",
+         MitReferenzen(AchtCamt(acht), false), "camt", ZeilenInReferenz(AchtCamt(AchtMitReferenzHinten()), 2)},
+        {"camt with references structured after camt with them behind the texts, a line broken after RF", "camt",
+         ZeilenInReferenz(AchtCamt(AchtMitReferenzHinten()), 2), "camt", MitReferenzen(AchtCamt(acht), false)},
     };
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.what);
