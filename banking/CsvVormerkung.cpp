@@ -57,6 +57,19 @@ bool IsOneOf(std::string_view wort, const std::string_view (&tabelle)[N])
     return IsOneOf(wort, tabelle, tabelle + N);
 }
 
+// Whether \p text holds \p wort (small letters) in any letter case.
+bool EnthaeltKlein(std::string_view text, std::string_view wort)
+{
+    for (size_t i = 0; i + wort.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < wort.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == wort[k])
+            ++k;
+        if (k == wort.size())
+            return true;
+    }
+    return false;
+}
+
 bool IsTagZeichen(char c)
 {
     return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '/' || c == '-';
@@ -133,6 +146,11 @@ bool IsOffenesDatum(const CString& zelle)
 
 bool IsSaldoWort(const CString& zelle)
 {
+    // Every word of the table holds one of these: most cells are passed
+    // without a copy.
+    if (!EnthaeltKlein(zelle.view(), "saldo") && !EnthaeltKlein(zelle.view(), "stand") &&
+        !EnthaeltKlein(zelle.view(), "balance"))
+        return false;
     const CString ganz = ZellenWort(zelle);
     std::string_view wort = ganz.view();
     while (!wort.empty() && (wort.back() == ':' || wort.back() == ' '))
