@@ -1471,31 +1471,20 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
         FormatStringId(note, kMsgUebersprungen, int(m_uebersprungen.size()), ZeilenListe(m_uebersprungen));
         html += note;
     }
-    if (m_vorgemerkt == 1) {
+    // Lines that are no bookings, by how many: one, or more.
+    const auto zaehlen = [&html](int n, UINT einer, UINT mehrere) {
+        if (n <= 0)
+            return;
         CString note;
-        LoadStringTranslated(note, kMsgEinerVorgemerkt);
-        html += note;
-    } else if (m_vorgemerkt > 1) {
-        CString note;
-        FormatStringId(note, kMsgVorgemerkt, m_vorgemerkt);
-        html += note;
-    }
-    if (m_abgelehnt > 0) {
-        CString note;
-        if (m_abgelehnt == 1)
-            LoadStringTranslated(note, kMsgEinerAbgelehnt);
+        if (n == 1)
+            LoadStringTranslated(note, einer);
         else
-            FormatStringId(note, kMsgAbgelehnt, m_abgelehnt);
+            FormatStringId(note, mehrere, n);
         html += note;
-    }
-    if (m_saldoZeilen > 0) {
-        CString note;
-        if (m_saldoZeilen == 1)
-            LoadStringTranslated(note, kMsgEineSaldoZeile);
-        else
-            FormatStringId(note, kMsgSaldoZeilen, m_saldoZeilen);
-        html += note;
-    }
+    };
+    zaehlen(m_vorgemerkt, kMsgEinerVorgemerkt, kMsgVorgemerkt);
+    zaehlen(m_abgelehnt, kMsgEinerAbgelehnt, kMsgAbgelehnt);
+    zaehlen(m_saldoZeilen, kMsgEineSaldoZeile, kMsgSaldoZeilen);
     if (m_zwischenberichte > 0) {
         CString note;
         FormatStringId(note, kMsgMt942Uebergangen, m_zwischenberichte);
