@@ -6,6 +6,7 @@
 
 #include "banking/CsvImportDef.h"
 #include "banking/CsvKopf.h"
+#include "foundation/TextFunctions.h"
 #include "foundation/TokenList.h"
 
 namespace {
@@ -55,19 +56,6 @@ template <size_t N>
 bool IsOneOf(std::string_view wort, const std::string_view (&tabelle)[N])
 {
     return IsOneOf(wort, tabelle, tabelle + N);
-}
-
-// Whether \p text holds \p wort (small letters) in any letter case.
-bool EnthaeltKlein(std::string_view text, std::string_view wort)
-{
-    for (size_t i = 0; i + wort.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < wort.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == wort[k])
-            ++k;
-        if (k == wort.size())
-            return true;
-    }
-    return false;
 }
 
 bool IsTagZeichen(char c)
@@ -148,36 +136,34 @@ bool IsSaldoWort(const CString& zelle)
 {
     // Every word of the table holds one of these: most cells are passed
     // without a copy.
-    if (!EnthaeltKlein(zelle.view(), "saldo") && !EnthaeltKlein(zelle.view(), "stand") &&
-        !EnthaeltKlein(zelle.view(), "balance"))
+    if (FindNoCase(zelle.GetString(), "saldo") < 0 && FindNoCase(zelle.GetString(), "stand") < 0 &&
+        FindNoCase(zelle.GetString(), "balance") < 0)
         return false;
+    const auto ohneEnde = [](std::string_view w) {
+        while (!w.empty() && (w.back() == ':' || w.back() == ' ' || w.back() == ','))
+            w.remove_suffix(1);
+        return w;
+    };
     const CString ganz = ZellenWort(zelle);
-    std::string_view wort = ganz.view();
-    while (!wort.empty() && (wort.back() == ':' || wort.back() == ' '))
-        wort.remove_suffix(1);
+    std::string_view wort = ohneEnde(ganz.view());
     if (IsOneOf(wort, kSaldoWoerter))
         return true;
-    // The balance's day after its word: "Kontostand am 17.12.2026".
+    // The balance's day after its word, perhaps after "am" or "per":
+    // "Kontostand am 17.12.2026".
     size_t tag = wort.size();
     while (tag > 0 && IsTagZeichen(wort[tag - 1]))
         --tag;
     if (tag == wort.size() || tag == 0 || wort[tag - 1] != ' ' ||
         wort.find_first_of("0123456789", tag) == std::string_view::npos)
         return false;
-    wort = wort.substr(0, tag - 1);
-    while (!wort.empty() && (wort.back() == ':' || wort.back() == ' ' || wort.back() == ','))
-        wort.remove_suffix(1);
+    wort = ohneEnde(wort.substr(0, tag));
     if (IsOneOf(wort, kSaldoWoerter))
         return true;
     for (const std::string_view vor : kSaldoTagWoerter)
-        if (wort.size() > vor.size() + 1 && wort.substr(wort.size() - vor.size()) == vor &&
-            wort[wort.size() - vor.size() - 1] == ' ') {
-            std::string_view vorn = wort.substr(0, wort.size() - vor.size() - 1);
-            while (!vorn.empty() && (vorn.back() == ':' || vorn.back() == ' ' || vorn.back() == ','))
-                vorn.remove_suffix(1);
-            if (IsOneOf(vorn, kSaldoWoerter))
-                return true;
-        }
+        if (wort.size() > vor.size() && wort.substr(wort.size() - vor.size()) == vor &&
+            wort[wort.size() - vor.size() - 1] == ' ' &&
+            IsOneOf(ohneEnde(wort.substr(0, wort.size() - vor.size())), kSaldoWoerter))
+            return true;
     return false;
 }
 

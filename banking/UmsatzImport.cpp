@@ -1454,7 +1454,7 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
             m_konto.AddWaehrung(kandidaten[i].m_waehrung);
 
     CString html;
-    if (kandidaten.empty())
+    if (kandidaten.empty() && m_neue == 0)
         LoadStringTranslated(html, kMsgNichtsGebucht);   // every line waits or is no booking
     else if (m_neue == 0)
         LoadStringTranslated(html, kMsgNichtsNeues);
